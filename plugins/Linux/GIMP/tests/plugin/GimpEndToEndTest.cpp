@@ -180,30 +180,22 @@ TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
     ASSERT_TRUE(mAgent.WritePreferences(true));
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
-    auto png = [&](const std::string& name) { return mFolder + "/" + name + ".png"; };
-    auto saveAs = [&](const std::string& image, const std::string& name)
-    {
-        return "(let ((d (car (gimp-image-merge-visible-layers " + image +
-               " CLIP-TO-IMAGE)))) (file-png-save2 "
-               "RUN-NONINTERACTIVE " +
-               image + " d \"" + png(name) + "\" \"" + png(name) + "\" 0 9 0 0 0 0 0 0 0))";
-    };
     const auto before = gimp.Eval("(gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Svg\"))))");
     EXPECT_TRUE(Says(before, "0")) << Said(before) << gimp.Transcript();
     // gimp-file-load picks the loader by the file: ours, ahead of GIMP's.
     const auto loaded = gimp.Eval("(define ours (car (gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg +
-                                  "\"))) " + saveAs("ours", "ours") +
+                                  "\"))) " + ExportPixels("ours", "ours") +
                                   " (gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Svg\"))))");
     EXPECT_TRUE(Says(loaded, "1")) << "GIMP lists the activated family\n" << Said(loaded) << gimp.Transcript();
     (void)gimp.Eval("(define own (car (file-svg-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\" 90 0 0 0))) " +
-                    saveAs("own", "own") + " (define gone (car (file-svg-load RUN-NONINTERACTIVE \"" + absent +
-                    "\" \"" + absent + "\" 90 0 0 0))) " + saveAs("gone", "absent"));
+                    ExportPixels("own", "own") + " (define gone (car (file-svg-load RUN-NONINTERACTIVE \"" + absent +
+                    "\" \"" + absent + "\" 90 0 0 0))) " + ExportPixels("gone", "absent"));
     EXPECT_TRUE(FaceIsActive(kSvgFace)) << "the face stays active while its image is open";
     EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-    const std::string ours = Read(png("ours"));
+    const std::string ours = Read(Ppm("ours"));
     ASSERT_FALSE(ours.empty()) << gimp.Transcript();
-    EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's loader gives with the face active";
-    EXPECT_NE(ours, Read(png("absent"))) << "and that image is drawn with the library face, not a substitute";
+    EXPECT_EQ(ours, Read(Ppm("own"))) << "our loader gives the image GIMP's loader gives with the face active";
+    EXPECT_NE(ours, Read(Ppm("absent"))) << "and that image is drawn with the library face, not a substitute";
 
     // The log: the file's face activated, then GIMP's loader run.
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -970,22 +962,15 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     Write(absent, PlainSvg("Corvanta Absent Family", "Corvanta Absent Family"));
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
-    auto png = [&](const std::string& name) { return mFolder + "/" + name + ".png"; };
-    auto saveAs = [&](const std::string& image, const std::string& name)
-    {
-        return "(let ((d (car (gimp-image-merge-visible-layers " + image +
-               " CLIP-TO-IMAGE)))) (file-png-save2 RUN-NONINTERACTIVE " + image + " d \"" + png(name) + "\" \"" +
-               png(name) + "\" 0 9 0 0 0 0 0 0 0))";
-    };
 
     // The SVG's faces are active before GIMP's loader renders it.
     (void)gimp.Eval("(define ours (car (gimp-file-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\"))) " +
-                    saveAs("ours", "ours"));
+                    ExportPixels("ours", "ours"));
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Regular")) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive("LMRoman10-Bold")) << gimp.Transcript();
     (void)gimp.Eval("(define own (car (file-svg-load RUN-NONINTERACTIVE \"" + svg + "\" \"" + svg + "\" 90 0 0 0))) " +
-                    saveAs("own", "own") + " (define gone (car (file-svg-load RUN-NONINTERACTIVE \"" + absent +
-                    "\" \"" + absent + "\" 90 0 0 0))) " + saveAs("gone", "absent"));
+                    ExportPixels("own", "own") + " (define gone (car (file-svg-load RUN-NONINTERACTIVE \"" + absent +
+                    "\" \"" + absent + "\" 90 0 0 0))) " + ExportPixels("gone", "absent"));
 
     // Text layers named as GIMP names fonts: family and style words.
     const auto made = gimp.Eval(
@@ -1019,10 +1004,10 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
     if (HasFailure())
         std::cout << Read(std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta/logs/GIMP2.10.log");
 
-    const std::string ours = Read(png("ours"));
+    const std::string ours = Read(Ppm("ours"));
     ASSERT_FALSE(ours.empty()) << gimp.Transcript();
-    EXPECT_EQ(ours, Read(png("own"))) << "our loader gives the image GIMP's gives with the faces active";
-    EXPECT_NE(ours, Read(png("absent"))) << "drawn with the library faces, not substitutes";
+    EXPECT_EQ(ours, Read(Ppm("own"))) << "our loader gives the image GIMP's gives with the faces active";
+    EXPECT_NE(ours, Read(Ppm("absent"))) << "drawn with the library faces, not substitutes";
 }
 
 void GimpEndToEndTest::ExpectTheRulesFacesActiveAndDrawnAsTheControl(const std::string& svg,
@@ -1572,77 +1557,71 @@ TEST_F(GimpEndToEndTest, FilesNamedManyTimesOpenWithinASecondOfAGimpWithoutTheEx
 }
 
 // An XCF without the extension's record (saved before the extension knew
-// its fonts, or by another GIMP) loaded and exported at once, as a batch
-// run does: the faces its text layers name are active before GIMP's loader
-// renders them, so the export draws the library faces.
+// its fonts, or by another GIMP), loaded by a batch that fills in its text
+// layers at once and exports it: the faces the layers name are active when
+// the loader returns, so the new text is drawn with them, as the control
+// draws it, and not with substitutes. (GIMP shows a loaded text layer's
+// pixels from the file; it draws the text again when the text changes.)
 TEST_F(GimpEndToEndTest, AnXcfWithoutARecordIsDrawnWithItsTextLayersFacesWhenExportedAtOnce)
 {
+    const std::vector<std::string> faces = {"EBGaramond12-Italic", "TeXGyreHerosCondensed-Bold"};
+    const auto noneActive = [&]
+    {
+        return std::none_of(faces.begin(), faces.end(),
+                            [](const std::string& face) { return FaceIsActive(face.c_str()); });
+    };
     ASSERT_TRUE(mAgent.AddFaces(mRealFaceFiles));
     ASSERT_TRUE(mAgent.WritePreferences(true));
     const std::string xcf = mFolder + "/unrecorded.xcf";
-    const std::string exported = mFolder + "/exported.png";
-    const std::string drawn = mFolder + "/drawn.png";
-    const std::string substituted = mFolder + "/substituted.png";
-    const auto exportTo = [](const std::string& image, const std::string& png)
-    {
-        return " (let ((d (car (gimp-image-merge-visible-layers " + image +
-               " CLIP-TO-IMAGE)))) (file-png-save2 RUN-NONINTERACTIVE " + image + " d \"" + png + "\" \"" + png +
-               "\" 0 9 0 0 0 0 0 0 0))";
-    };
-    // An image whose two text layers name italic and condensed bold faces.
-    const auto makeText = [](const std::string& image, const std::string& italic, const std::string& bold)
-    {
-        return "(define " + image + " (car (gimp-image-new 300 120 RGB))) (define " + image +
-               "-bg (car (gimp-layer-new " + image + " 300 120 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) " +
-               "(gimp-image-insert-layer " + image + " " + image + "-bg 0 0) (gimp-text-fontname " + image +
-               " -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"" + italic + "\") (gimp-text-fontname " + image +
-               " -1 4 60 \"Heros\" 0 TRUE 30 PIXELS \"" + bold + "\") (corvanta-check-document-fonts "
-               "RUN-NONINTERACTIVE " + image + " " + image + "-bg)";
-    };
     {
         GimpSession gimp(mPluginFolder);
         ASSERT_TRUE(gimp.Started());
-        // The second image is made once the first one's faces are active,
-        // and saved without the record the extension gave it.
-        std::vector<std::string> said;
-        for (const char* image : {"first", "second"})
-        {
-            said = gimp.Eval(makeText(image, "EB Garamond Italic", "TeX Gyre Heros Cn Bold"));
-            ASSERT_TRUE(EventuallyTrue(
-                [&] { return Says(said = gimp.Eval(SaysWhetherRecorded(image)), "recorded"); }, 30000))
-                << Said(said) << gimp.Transcript();
-        }
-        ASSERT_TRUE(FaceIsActive("EBGaramond12-Italic")) << gimp.Transcript();
-        (void)gimp.Eval("(gimp-image-detach-parasite second \"corvanta-glyphseal\") (gimp-xcf-save 0 second "
-                        "second-bg \"" + xcf + "\" \"" + xcf + "\")");
-        // Closed, the images' faces go.
-        (void)gimp.Eval("(gimp-image-delete first) (gimp-image-delete second) " +
-                        makeText("absent", "Corvanta Absent Italic", "Corvanta Absent Cn Bold") +
-                        exportTo("absent", substituted));
-        EXPECT_TRUE(EventuallyTrue([] { return !FaceIsActive("EBGaramond12-Italic"); }, 30000))
-            << "closing the images deactivated their faces\n" << gimp.Transcript();
+        const auto made = gimp.Eval(
+            "(define text (car (gimp-image-new 300 120 RGB))) (define text-bg (car (gimp-layer-new text 300 120 "
+            "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
+            "(gimp-drawable-fill text-bg FILL-WHITE) "
+            "(gimp-text-fontname text -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\") "
+            "(gimp-text-fontname text -1 4 60 \"Heros\" 0 TRUE 30 PIXELS \"TeX Gyre Heros Cn Bold\") "
+            "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg)");
+        for (const std::string& face : faces)
+            ASSERT_TRUE(FaceIsActive(face.c_str())) << face << "\n" << Said(made) << gimp.Transcript();
+        // Saved without the record the check gave it, then closed: its
+        // faces go.
+        (void)gimp.Eval("(gimp-image-detach-parasite text \"corvanta-glyphseal\") (gimp-xcf-save 0 text text-bg \"" +
+                        xcf + "\" \"" + xcf + "\") (gimp-image-delete text)");
+        EXPECT_TRUE(EventuallyTrue(noneActive, 30000)) << "closing the image deactivated its faces\n"
+                                                       << gimp.Transcript();
         EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
     }
     ASSERT_EQ(Read(xcf).find("corvanta-glyphseal"), std::string::npos) << "the XCF carries no record";
-    ASSERT_FALSE(FaceIsActive("EBGaramond12-Italic"));
-    ASSERT_FALSE(FaceIsActive("TeXGyreHerosCondensed-Bold"));
+    ASSERT_TRUE(noneActive());
 
-    GimpSession gimp(mPluginFolder);
-    ASSERT_TRUE(gimp.Started());
-    (void)gimp.Eval("(define loaded (car (gimp-file-load RUN-NONINTERACTIVE \"" + xcf + "\" \"" + xcf + "\")))" +
-                    exportTo("loaded", exported));
-    EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << gimp.Transcript();
-    EXPECT_TRUE(FaceIsActive("TeXGyreHerosCondensed-Bold")) << gimp.Transcript();
-    // The file drawn by GIMP's own loader once its faces are surely active.
-    ASSERT_TRUE(EventuallyTrue([] { return FaceIsActive("TeXGyreHerosCondensed-Bold"); }, 30000));
-    (void)gimp.Eval("(define again (car (gimp-xcf-load 0 \"" + xcf + "\" \"" + xcf + "\")))" +
-                    exportTo("again", drawn));
-    EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
-    const std::string image = Read(exported);
-    ASSERT_FALSE(image.empty()) << gimp.Transcript();
-    EXPECT_NE(image, Read(substituted)) << "exported at once, the text is not drawn with substitutes\n"
-                                        << PluginLog();
-    EXPECT_EQ(image, Read(drawn)) << "but with the library faces";
+    // The batch: load, new text in every text layer, export.
+    const auto fillInAndExport = [&](const char* load, const std::string& name)
+    {
+        return "(define " + name + " (car (" + load + " RUN-NONINTERACTIVE \"" + xcf + "\" \"" + xcf +
+               "\"))) (define " + name + "-layers (cadr (gimp-image-get-layers " + name + "))) (define (" + name +
+               "-fill i) (if (< i (vector-length " + name + "-layers)) (let ((layer (vector-ref " + name +
+               "-layers i))) (if (= (car (gimp-item-is-text-layer layer)) TRUE) (gimp-text-layer-set-text layer "
+               "\"Filled in\")) (" + name + "-fill (+ i 1))))) (" + name + "-fill 0) " + ExportPixels(name, name);
+    };
+    {
+        GimpSession gimp(NoPluginFolder());
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(fillInAndExport("gimp-xcf-load", "substituted"));
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+    }
+    {
+        GimpSession gimp(mPluginFolder);
+        ASSERT_TRUE(gimp.Started());
+        (void)gimp.Eval(fillInAndExport("gimp-file-load", "ours"));
+        for (const std::string& face : faces)
+            EXPECT_TRUE(FaceIsActive(face.c_str())) << face << " while the image is open\n" << gimp.Transcript();
+        EXPECT_EQ(gimp.Quit(), 0) << gimp.Transcript();
+        if (HasFailure())
+            std::cout << PluginLog();
+    }
+    ExpectDrawnAsTheControl(faces, fillInAndExport("gimp-xcf-load", "control"));
 }
 
 namespace
