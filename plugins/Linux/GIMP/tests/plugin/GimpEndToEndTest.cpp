@@ -214,6 +214,25 @@ TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
 
 namespace
 {
+// Script-Fu that makes the white 300 x 120 image name (its background layer
+// name-bg) with a text layer of 30 pixels for each (text, font), one under
+// the other.
+std::string TextImage(const std::string& name, const std::vector<std::pair<std::string, std::string>>& layers)
+{
+    std::string script = "(define " + name + " (car (gimp-image-new 300 120 RGB))) (define " + name +
+                         "-bg (car (gimp-layer-new " + name + " 300 120 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) " +
+                         "(gimp-image-insert-layer " + name + " " + name + "-bg 0 0) (gimp-drawable-fill " + name +
+                         "-bg FILL-WHITE)";
+    int y = 4;
+    for (const auto& [text, font] : layers)
+    {
+        script += " (gimp-text-fontname " + name + " -1 4 " + std::to_string(y) + " \"" + text +
+                  "\" 0 TRUE 30 PIXELS \"" + font + "\")";
+        y += 56;
+    }
+    return script;
+}
+
 // Script-Fu that opens the file as name and says so.
 std::string OpenAs(const std::string& name, const std::string& path)
 {
@@ -974,11 +993,8 @@ TEST_F(GimpEndToEndTest, RealFacesOfSvgTextTextLayersAndSavedXcfsAreActivatedByT
 
     // Text layers named as GIMP names fonts: family and style words.
     const auto made = gimp.Eval(
-        "(define text (car (gimp-image-new 300 120 RGB))) (define text-bg (car (gimp-layer-new text 300 120 "
-        "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
-        "(gimp-text-fontname text -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\") "
-        "(gimp-text-fontname text -1 4 60 \"Bold\" 0 TRUE 30 PIXELS \"Inter Display Bold\") "
-        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) "
+        TextImage("text", {{"Italic", "EB Garamond Italic"}, {"Bold", "Inter Display Bold"}}) +
+        " (corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) "
         "(gimp-xcf-save 0 text text-bg \"" +
         xcf + "\" \"" + xcf + "\")");
     EXPECT_TRUE(FaceIsActive("EBGaramond12-Italic")) << Said(made) << gimp.Transcript();
@@ -1272,11 +1288,8 @@ TEST_F(GimpEndToEndTest, TextLayersNamedWithPangosCommaActivateTheFacesTheyMean)
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
     const auto said = gimp.Eval(
-        "(define text (car (gimp-image-new 300 120 RGB))) (define text-bg (car (gimp-layer-new text 300 120 "
-        "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
-        "(gimp-text-fontname text -1 4 4 \"Roman\" 0 TRUE 30 PIXELS \"Nimbus Roman,\") "
-        "(gimp-text-fontname text -1 4 60 \"Mono\" 0 TRUE 30 PIXELS \"Latin Modern Mono Light, Bold Oblique\") "
-        "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) (gimp-message \"checked\")");
+        TextImage("text", {{"Roman", "Nimbus Roman,"}, {"Mono", "Latin Modern Mono Light, Bold Oblique"}}) +
+        " (corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg) (gimp-message \"checked\")");
     EXPECT_TRUE(Says(said, "checked")) << Said(said) << gimp.Transcript();
     for (const auto& [file, face] : meant)
         EXPECT_TRUE(FaceIsActive(face)) << face << "\n" << gimp.Transcript();
@@ -1577,12 +1590,8 @@ TEST_F(GimpEndToEndTest, AnXcfWithoutARecordIsDrawnWithItsTextLayersFacesWhenExp
         GimpSession gimp(mPluginFolder);
         ASSERT_TRUE(gimp.Started());
         const auto made = gimp.Eval(
-            "(define text (car (gimp-image-new 300 120 RGB))) (define text-bg (car (gimp-layer-new text 300 120 "
-            "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer text text-bg 0 0) "
-            "(gimp-drawable-fill text-bg FILL-WHITE) "
-            "(gimp-text-fontname text -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\") "
-            "(gimp-text-fontname text -1 4 60 \"Heros\" 0 TRUE 30 PIXELS \"TeX Gyre Heros Cn Bold\") "
-            "(corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg)");
+            TextImage("text", {{"Italic", "EB Garamond Italic"}, {"Heros", "TeX Gyre Heros Cn Bold"}}) +
+            " (corvanta-check-document-fonts RUN-NONINTERACTIVE text text-bg)");
         for (const std::string& face : faces)
             ASSERT_TRUE(FaceIsActive(face.c_str())) << face << "\n" << Said(made) << gimp.Transcript();
         // Saved without the record the check gave it, then closed: its
@@ -1624,15 +1633,6 @@ TEST_F(GimpEndToEndTest, AnXcfWithoutARecordIsDrawnWithItsTextLayersFacesWhenExp
     ExpectDrawnAsTheControl(faces, fillInAndExport("gimp-xcf-load", "control"));
 }
 
-namespace
-{
-// Script-Fu that makes the image held with one text layer.
-const char* const kHeldImage =
-    "(define held (car (gimp-image-new 300 120 RGB))) (define held-bg (car (gimp-layer-new held 300 120 "
-    "RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer held held-bg 0 0) "
-    "(gimp-text-fontname held -1 4 4 \"Italic\" 0 TRUE 30 PIXELS \"EB Garamond Italic\")";
-}  // namespace
-
 // A script adds a text layer, checks the image's fonts and saves it while
 // the extension's poll is under way: the poll looked at the image before
 // the new layer, and is held (once it read the image's text, or with its GIMP
@@ -1665,7 +1665,8 @@ TEST_F(GimpEndToEndTest, ACheckThatComesWhileThePollIsUnderWayIsDoneWhenItReturn
         const std::string xcf = mFolder + "/" + point + ".xcf";
         const std::string later = mFolder + "/" + point + "-later.xcf";
         const auto held = holds(point);
-        (void)gimp.Eval(kHeldImage);
+        // The image held, with one text layer.
+        (void)gimp.Eval(TextImage("held", {{"Italic", "EB Garamond Italic"}}));
         ASSERT_TRUE(EventuallyTrue(held, 30000)) << "a poll holds\n" << gimp.Transcript();
         const auto said = gimp.Eval(
             "(gimp-text-fontname held -1 4 60 \"Bold\" 0 TRUE 30 PIXELS \"Inter Display Bold\") "
