@@ -38,11 +38,11 @@
 #include "FmTestSandbox.h"
 #include "GIPCClient.h"
 #include "GIPCDeliveryLoop.h"
-#include "GProcessInfo.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogger.h"
 #include "GNameServer.h"
+#include "GProcessInfo.h"
 #include "MIPCConnectionFactory.h"
 
 namespace

@@ -1940,9 +1940,13 @@ public:
              missing.RemoveLastPathComponent())
             mFolders.push_back(missing.GetFullPath());
         if (!mFolders.empty() && GFileSystem::EnsureDirectory(folder) != 0)
+        {
             RemoveIfEmpty();
+            mFolders.clear();
+        }
     }
 
+private:
     // Removes them, each only while empty: what another process put in one
     // meanwhile stays, with the folders above it.
     void RemoveIfEmpty() const
@@ -1952,7 +1956,6 @@ public:
                 break;
     }
 
-private:
     std::vector<std::string> mFolders;
 };
 }  // namespace

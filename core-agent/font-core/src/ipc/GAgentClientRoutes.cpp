@@ -241,7 +241,7 @@ TUInt32 GAgentClientRoutes::CheckListenerFree(const std::string& name, const SRo
     // port once): a second name at a receiver learned under another is a
     // row some process wrote over the client's, and must not count among
     // that client's routes, where it would push out its own.
-    if (IsListening(otherRoute))
+    if (!otherRoute.bClosed && IsListening(otherRoute))
     {
         GLogger::GetSharedInstance().LogInfo(kLogId, "Not learning %s: its receiver is learned under another name",
                                              NameHead(name).c_str());

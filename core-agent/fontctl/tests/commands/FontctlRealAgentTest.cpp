@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 
 #include "FcAgentProcess.h"
-#include "GNameServer.h"
 #include "FmProcessFiles.h"
 #include "FmScopedEnv.h"
 #include "FmTestWait.h"
@@ -28,6 +27,7 @@
 #include "GErrorInfo.h"
 #include "GFileSystem.h"
 #include "GFileVault.h"
+#include "GNameServer.h"
 #include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
 #include "GSqliteDatabase.h"
