@@ -30,7 +30,8 @@ bool ServerIDOfFolder(const std::string& name, unsigned int& serverID)
 }
 
 // When this program was loaded: an add may come in before start-up cleans,
-// and its work folders, newer than this, are in use.
+// and the similar-font index starts before it, so work folders newer than
+// this are in use.
 const std::filesystem::file_time_type kLoadTime = std::filesystem::file_time_type::clock::now();
 
 bool IsLeftByEarlierProcess(const GFileSystemSpec& item)
@@ -99,7 +100,7 @@ std::vector<GFileSystemSpec> GFontAdderVaultPaths::GetWorkVaultRoots(GOrchidraFi
     return roots;
 }
 
-TUInt32 GFontAdderVaultPaths::ClearWorkFolders(GOrchidraFileVault& mainVault)
+TUInt32 GFontAdderVaultPaths::ClearWorkFolders(GOrchidraFileVault& mainVault, const std::vector<GFileSystemSpec>& roots)
 {
     TUInt32 first = 0;
     const auto note = [&first](TUInt32 err) {
@@ -109,11 +110,11 @@ TUInt32 GFontAdderVaultPaths::ClearWorkFolders(GOrchidraFileVault& mainVault)
         if (first == 0)
             first = err;
     };
-    for (const GFileSystemSpec& root : GetWorkVaultRoots(mainVault))
+    for (const GFileSystemSpec& root : roots)
     {
         GFileSystemSpec temp(root);
         temp.AppendPathComponent(GFileVaultBase::kTempFolderName);
-        // Most work vaults never made a temp folder: nothing to clear.
+        // Most vaults never made a temp folder: nothing to clear.
         if (!GFileSystem::OSDoesDirectoryExist(temp))
             continue;
         std::vector<GFileSystemSpec> items;

@@ -34,9 +34,10 @@ public:
     // folder present (the standalone one and those of font servers). Once
     // each, in a fixed order; never fails.
     static std::vector<GFileSystemSpec> GetWorkVaultRoots(GOrchidraFileVault& mainVault);
-    // Deletes the "temp" folder of every root of GetWorkVaultRoots with
-    // everything in it, except the work folders of this process's own adds
-    // (those changed since it was loaded). Goes on past a folder that
+    // Deletes the "temp" folder of each root with everything in it, except
+    // the work folders of this process (those changed since it was loaded:
+    // its adds', or the similar-font index's in the vault's own root, which
+    // may have begun before the start-up cleans). Goes on past a folder that
     // resists; 0, or the first failure (logged).
-    static TUInt32 ClearWorkFolders(GOrchidraFileVault& mainVault);
+    static TUInt32 ClearWorkFolders(GOrchidraFileVault& mainVault, const std::vector<GFileSystemSpec>& roots);
 };

@@ -149,7 +149,7 @@ TUInt32 GActivationStartupShutdown::HandleStartupCase()
     CHK_NULL_EXIT(GLogger::kLoggingLevel_Error, kLogId, m_FontActivationManager, CoreErrorCodes::kNullPointer);
     CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, GetIsClient(isClient));
 
-    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CleanupTempDirectory());
+    CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CleanupTempDirectory(kKeepOwnWorkFolders));
     if (!isClient)
     {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, DeleteAllTemporaryFonts(kDeleteViaBatching));
@@ -207,7 +207,7 @@ TUInt32 GActivationStartupShutdown::HandleShutdownCase(bool coreAgentIsQuitting)
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId,
                     DeactivateFonts(coreAgentIsQuitting ? kDeactivateFontsStartupShutdownMode_Shutdown
                                                         : kDeactivateFontsStartupShutdownMode_UserLogout));
-        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CleanupTempDirectory());
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, CleanupTempDirectory(kClearOwnWorkFolders));
     }
     CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, kLogId, disabler.Enable());
     if (coreAgentIsQuitting)

@@ -57,6 +57,10 @@ public:
 
     static constexpr bool kDeleteViaBatching = true;
     static constexpr bool kDeleteAllInOneShot = false;
+    // What CleanupTempDirectory takes away: at a start, what earlier
+    // processes left; at the end, this process's work too.
+    static constexpr bool kKeepOwnWorkFolders = true;
+    static constexpr bool kClearOwnWorkFolders = false;
 
     GActivationStartupShutdown();
     virtual ~GActivationStartupShutdown();
@@ -94,7 +98,7 @@ public:
     virtual TUInt32 ExecuteRecycleAssetsTask();
     virtual TUInt32 RecycleAssets();
     virtual TUInt32 DeleteAllTemporaryFonts(bool bBatching);
-    virtual TUInt32 CleanupTempDirectory();
+    virtual TUInt32 CleanupTempDirectory(bool bKeepOwnWork);
     virtual void DeactivateFont(const SFontInfo& fontInfo);
     virtual TUInt32 OSPostDeactivationCleanup();
     virtual TUInt32 DeactivateFonts(EDeactivateFontsStartupShutdownMode eMode);

@@ -24,13 +24,19 @@ namespace
 const char* const kLogId = "StartupShutdown";
 }  // namespace
 
-TUInt32 GActivationStartupShutdown::CleanupTempDirectory()
+TUInt32 GActivationStartupShutdown::CleanupTempDirectory(bool bKeepOwnWork)
 {
     const GOrchidraAssetManager::TFileVaultPtr fileVault = GOrchidraAssetManager::GetSharedInstance().GetFileVault();
     CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, fileVault, CoreErrorCodes::kNullPointer);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, fileVault->ClearTempFolders());
-    // Work folders of an add that a crash or a kill cut short.
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFontAdderVaultPaths::ClearWorkFolders(*fileVault));
+    // Work folders of an add, an index write or a download that a crash or
+    // a kill cut short; at the end, the index has stopped and the vault's
+    // own temp folder goes whole.
+    std::vector<GFileSystemSpec> roots = GFontAdderVaultPaths::GetWorkVaultRoots(*fileVault);
+    if (bKeepOwnWork)
+        roots.insert(roots.begin(), fileVault->GetRoot());
+    else
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, fileVault->ClearTempFolders());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFontAdderVaultPaths::ClearWorkFolders(*fileVault, roots));
     return 0;
 }
 

@@ -427,7 +427,9 @@ protected:
 }  // namespace
 
 // A kill while collections are split into the vault's work folders, then a
-// start: start-up takes away every work folder the add left.
+// start: start-up takes away every work folder the killed agent left. The
+// new agent indexes the faces the add stored at once, in work folders of its
+// own, so only the folders there at the kill are looked for.
 TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextStart)
 {
     const std::string folder = FmTestMakeTempFolder("collections");
@@ -463,12 +465,13 @@ TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextS
         leftWork = !WorkFoldersIn(vault, true).empty();
     }
     ASSERT_TRUE(leftWork) << "no kill met a split in progress";
+    const std::vector<std::string> left = WorkFoldersIn(vault, false);
 
     const size_t startsBefore = FcAgentProcess::CompletedStartups();
     ASSERT_TRUE(mAgent.StartService());
     ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
-    const std::vector<std::string> left = WorkFoldersIn(vault, false);
-    EXPECT_TRUE(left.empty()) << left.front();
+    for (const std::string& folder : left)
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
     ASSERT_EQ(0u, Link());
 }
 

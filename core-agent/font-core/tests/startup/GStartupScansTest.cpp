@@ -37,27 +37,31 @@ protected:
 };
 }  // namespace
 
-TEST_F(GStartupScansTest, TemporaryFolderOfTheVaultIsEmptied)
+// At the end the vault's temporary folder goes whole, this process's work
+// in it too.
+TEST_F(GStartupScansTest, TemporaryFolderOfTheVaultIsEmptiedAtTheEnd)
 {
     GFileSystemSpec vault;
     ASSERT_EQ(0u, GOrchidraConfig::GetVaultDirectory(vault));
     const std::string temp = vault.GetFullPath() + "/temp";
     FcTestStartup startup;
     // None there: nothing to do.
-    EXPECT_EQ(0u, startup.CleanupTempDirectory());
+    EXPECT_EQ(0u, startup.CleanupTempDirectory(GActivationStartupShutdown::kClearOwnWorkFolders));
     std::filesystem::create_directories(temp + "/temp1/deep");
     std::ofstream(temp + "/temp1/deep/work.ttf") << "x";
     std::filesystem::permissions(temp + "/temp1/deep/work.ttf", std::filesystem::perms::owner_read);
     std::ofstream(vault.GetFullPath() + "/kept.ttf") << "x";
-    EXPECT_EQ(0u, startup.CleanupTempDirectory());
+    EXPECT_EQ(0u, startup.CleanupTempDirectory(GActivationStartupShutdown::kClearOwnWorkFolders));
     EXPECT_FALSE(std::filesystem::exists(temp));
     EXPECT_TRUE(std::filesystem::exists(vault.GetFullPath() + "/kept.ttf"));
 }
 
-// What a killed add leaves: work folders in the server vaults it adds to,
-// for the standalone product and for a font server, made before this
-// process. Everything else in the vault stays: folders named "temp" deeper
-// down (a font's name), and the work folder of an add of this process.
+// What a killed agent leaves at a start: work folders in the server vaults
+// an add writes to, for the standalone product and for a font server, and
+// in the vault's own temporary folder (the similar-font index's), made
+// before this process. Everything else in the vault stays: folders named
+// "temp" deeper down (a font's name), and the work folders of this
+// process, whose index may have begun a write before the start cleans.
 TEST_F(GStartupScansTest, WorkFoldersOfEveryServerVaultAreEmptied)
 {
     GFileSystemSpec vault;
@@ -71,7 +75,7 @@ TEST_F(GStartupScansTest, WorkFoldersOfEveryServerVaultAreEmptied)
         {"SA/l/temp/a1/Face-0.otf", true}, {"SA/g/temp/b2/Face-1.ttf", true}, {"17/s/temp/c3/Face.ttf", true},
         {"17/l/temp/d4/Face.ttf", true},   {"17/g/temp/e5/Face.ttf", true},   {"SA/l/TT/X/temp/1/0/temp", false},
         {"SA/l/TT/X/Face/1/0/Face.ttf", false}, {"P/temp/f6/Design.ttf", false}, {"notes/l/temp/g7/Keep.ttf", false},
-        {"17/s/temp/live/Face.ttf", false},
+        {"17/s/temp/live/Face.ttf", false}, {"temp/h8/KSCP-1", true}, {"temp/live/KSCP-2", false},
     };
     const std::filesystem::file_time_type earlier =
         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
@@ -88,7 +92,7 @@ TEST_F(GStartupScansTest, WorkFoldersOfEveryServerVaultAreEmptied)
             std::filesystem::last_write_time(folder, earlier);
     }
     FcTestStartup startup;
-    EXPECT_EQ(0u, startup.CleanupTempDirectory());
+    EXPECT_EQ(0u, startup.CleanupTempDirectory(GActivationStartupShutdown::kKeepOwnWorkFolders));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);

@@ -29,7 +29,10 @@ public:
         client = isClient;
         return Step("GetIsClient");
     }
-    TUInt32 CleanupTempDirectory() override { return Step("CleanupTempDirectory"); }
+    TUInt32 CleanupTempDirectory(bool bKeepOwnWork) override
+    {
+        return Step(bKeepOwnWork ? "CleanupTempDirectory(earlier work)" : "CleanupTempDirectory(all)");
+    }
     TUInt32 DeleteAllTemporaryFonts(bool bBatching) override
     {
         return Step(bBatching ? "DeleteAllTemporaryFonts(batched)" : "DeleteAllTemporaryFonts(at once)");
@@ -73,7 +76,7 @@ private:
 
 const std::vector<std::string> kStandaloneStartup = {
     "GetIsClient",
-    "CleanupTempDirectory",
+    "CleanupTempDirectory(earlier work)",
     "DeleteAllTemporaryFonts(batched)",
     "SetupRequiredFontFileNames",
     "DeactivateFonts(0)",
@@ -155,14 +158,15 @@ TEST_F(GStartupSequenceTest, ShutdownOfTheAgentAndOfASession)
     EXPECT_EQ(0u, quitting.HandleShutdownCase(true));
     EXPECT_EQ((std::vector<std::string>{"RemoveAutoActivation", "RemoveSystemFontSyncTask",
                                         "DeleteAllTemporaryFonts(at once)", "DeactivateFonts(1)",
-                                        "CleanupTempDirectory", "RecycleAssets"}),
+                                        "CleanupTempDirectory(all)", "RecycleAssets"}),
               quitting.steps);
     EXPECT_EQ((std::vector<std::string>{"stop-typekit"}), m_managers->Calls());
 
     FcRecordingStartup logout;
     EXPECT_EQ(0u, logout.HandleShutdownCase(false));
     EXPECT_EQ((std::vector<std::string>{"RemoveSystemFontSyncTask", "DeleteAllTemporaryFonts(at once)",
-                                        "DeactivateFonts(2)", "CleanupTempDirectory", "ExecuteRecycleAssetsTask"}),
+                                        "DeactivateFonts(2)", "CleanupTempDirectory(all)",
+                                        "ExecuteRecycleAssetsTask"}),
               logout.steps);
 }
 
