@@ -361,18 +361,20 @@ TEST_F(TypewardenIntakeTest, PathsNoMessageCanCarryAreEachReportedAndTheRestIsAd
 namespace
 {
 // The folders of the vault below a folder named "temp" (a work folder's
-// parent); with filesOnly, only those holding a file. Folders that go away
-// during the walk (the agent is at work) are passed over.
-std::vector<std::string> WorkFoldersIn(const std::string& vault, bool filesOnly)
+// parent): an add's in the server vaults, the similar-font index's in the
+// vault's own. With addsHoldingFiles, only an add's holding a file. Folders
+// that go away during the walk (the agent is at work) are passed over.
+std::vector<std::string> WorkFoldersIn(const std::string& vault, bool addsHoldingFiles)
 {
     std::vector<std::string> found;
     std::error_code ec;
     for (std::filesystem::recursive_directory_iterator it(vault, ec), end; !ec && it != end; it.increment(ec))
     {
         const std::filesystem::path& path = it->path();
-        if (path.parent_path().filename() != "temp" || !it->is_directory(ec))
+        if (path.parent_path().filename() != "temp" || !it->is_directory(ec) ||
+            (addsHoldingFiles && path.parent_path().parent_path() == vault))
             continue;
-        bool holdsFile = !filesOnly;
+        bool holdsFile = !addsHoldingFiles;
         std::error_code inner;
         for (std::filesystem::recursive_directory_iterator sub(path, inner), subEnd;
              !holdsFile && !inner && sub != subEnd; sub.increment(inner))
@@ -385,9 +387,10 @@ std::vector<std::string> WorkFoldersIn(const std::string& vault, bool filesOnly)
 
 // The font files of the vault (those below its folders; the databases lie
 // in its root, and the similar-font index, which the agent writes whenever
-// it has indexed new faces, is no font), relative to its root. A work
-// folder the agent removes while the walk is in it ends that walk, and the
-// vault is walked again.
+// it has indexed new faces, through work folders in the vault's own temp
+// folder, is no font), relative to its root. A work folder the agent
+// removes while the walk is in it ends that walk, and the vault is walked
+// again; a file it removes meanwhile is simply not there.
 std::set<std::string> FilesIn(const std::string& vault)
 {
     GFileSystemSpec indexFolder;
@@ -401,10 +404,10 @@ std::set<std::string> FilesIn(const std::string& vault)
         for (; !ec && it != end; it.increment(ec))
         {
             std::error_code kind;
-            if (it->path() == indexFolder.GetFullPath())
+            if (it->path() == indexFolder.GetFullPath() || it->path() == vault + "/temp")
                 it.disable_recursion_pending();
             else if (it->is_regular_file(kind) && it->path().parent_path() != vault)
-                files.insert(std::filesystem::relative(it->path(), vault).string());
+                files.insert(it->path().lexically_relative(vault).string());
         }
         if (!ec)
             break;
