@@ -58,27 +58,64 @@ protected:
         return WaitForMainWindow(&program);
     }
 
-    // One main window on screen; the program, when given, still runs.
-    ::testing::AssertionResult WaitForMainWindow(fm_program::ProgramProcess* program, int timeoutMs = 60000)
+    // One main window on screen; the program, when given, still runs. With
+    // ended, the window of another process than that one: a program that
+    // relaunched itself has ended, but the X server may list its window a
+    // moment longer, before the relaunched program shows its own.
+    ::testing::AssertionResult WaitForMainWindow(fm_program::ProgramProcess* program, int timeoutMs = 60000,
+                                                 pid_t ended = -1)
     {
         const bool shown =
-            EventuallyTrue([&] { return fm_program::MainWindows(Display()) == 1 || (program && program->HasExited()); },
-                           timeoutMs) &&
+            EventuallyTrue(
+                [&]
+                {
+                    if (program && program->HasExited())
+                        return true;
+                    if (fm_program::MainWindows(Display()) != 1)
+                        return false;
+                    if (ended <= 0)
+                        return true;
+                    const pid_t owner = fm_program::WindowProcess(Display(), MainWindowID());
+                    return owner > 0 && owner != ended;
+                },
+                timeoutMs) &&
             !(program && program->HasExited());
         if (shown)
             return ::testing::AssertionSuccess();
-        std::string windows;
-        for (const fm_program::SWindow& window : fm_program::Windows(Display()))
-            windows += " [" + window.name + "]";
         const std::string log = FcAgentProcess::LogText();
         const std::string own = ProgramLog();
         return ::testing::AssertionFailure()
-               << "no main window; windows:" << windows << "\nstatus: "
+               << "no main window; windows:" << WindowsOnScreen() << "\nstatus: "
                << (program && program->HasExited() ? std::to_string(program->WaitForExit(0)) : "running")
                << "\noutput:\n"
                << (program ? program->Output() : std::string()) << "\nagent log tail:\n"
                << log.substr(log.size() > 3000 ? log.size() - 3000 : 0) << "\nprogram log tail:\n"
                << own.substr(own.size() > 3000 ? own.size() - 3000 : 0);
+    }
+
+    // After a relaunch: the relaunched program's main window, the program
+    // that relaunched having ended.
+    ::testing::AssertionResult WaitForRelaunchedMainWindow(pid_t ended) { return WaitForMainWindow(nullptr, 60000, ended); }
+
+    // A click into the main window; a failed one names the windows on screen.
+    ::testing::AssertionResult ClickMainWindowAt(int x, int y)
+    {
+        const std::string id = MainWindowID();
+        if (!id.empty() && fm_program::ClickAt(Display(), id, x, y))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no click into the main window [" << id << "]; windows:"
+                                             << WindowsOnScreen();
+    }
+
+    // The program's windows by their ids, titles and process, for a failure's words.
+    std::string WindowsOnScreen()
+    {
+        std::string windows;
+        for (const fm_program::SWindow& window : fm_program::Windows(Display()))
+            windows += " [" + window.id + " \"" + window.name + "\" pid " +
+                       std::to_string(fm_program::WindowProcess(Display(), window.id)) +
+                       (fm_program::IsViewable(Display(), window) ? " viewable" : "") + "]";
+        return windows;
     }
 
     // The program's own log (its SDK's), as far as it is written.

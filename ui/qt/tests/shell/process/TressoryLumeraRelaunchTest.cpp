@@ -157,7 +157,7 @@ TEST_F(TressoryLumeraRelaunchTest, AnAgentRunFromACopiedPathIsRestartedFromTheIn
     // the relaunch helper; the new program starts the installed agent.
     EXPECT_EQ(WaitForChild(wrong, 30000), 0);
     EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
-    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
     const pid_t relaunched = WindowProcess(Display(), MainWindowID());
     EXPECT_GT(relaunched, 0);
     EXPECT_NE(relaunched, program.Pid());
@@ -275,7 +275,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
 
     // File ▸ Archive Vault…: the first menu's item after the window's three
     // New items and Add Fonts.
-    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(ClickMainWindowAt(18, 12));
     ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Return"));
     const std::string alert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(alert.empty()) << program.Output();
@@ -286,7 +286,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     EXPECT_TRUE(CaptureWindow(Display(), panel, Picture("archive-panel")));
     ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
-    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
     const pid_t afterArchive = WindowProcess(Display(), MainWindowID());
     EXPECT_NE(afterArchive, program.Pid());
     const std::vector<std::string> archives = Archives(documents);
@@ -294,7 +294,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     ASSERT_TRUE(MakeSet("AfterArchive"));
 
     // File ▸ Restore Vault…, the archive typed into the panel.
-    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(ClickMainWindowAt(18, 12));
     ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Down Return"));
     const std::string restoreAlert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(restoreAlert.empty());
@@ -306,7 +306,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     EXPECT_TRUE(CaptureWindow(Display(), restorePanel, Picture("restore-panel")));
     ASSERT_TRUE(PressKeys(Display(), restorePanel, "Return"));
     EXPECT_EQ(WaitForChild(afterArchive, 60000), 0);
-    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(afterArchive));
     EXPECT_NE(WindowProcess(Display(), MainWindowID()), afterArchive);
     const std::string sets = SetNames();
     EXPECT_NE(sets.find(">BeforeArchive<"), std::string::npos) << sets;
@@ -326,7 +326,7 @@ TEST_F(TressoryLumeraRelaunchTest, WithoutADocumentsFolderTheArchiveGoesToTheHom
     ASSERT_TRUE(StartToMainWindow(program));
     ASSERT_TRUE(MakeSet("BeforeArchive"));
 
-    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(ClickMainWindowAt(18, 12));
     ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Return"));
     const std::string alert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(alert.empty()) << program.Output();
@@ -336,14 +336,14 @@ TEST_F(TressoryLumeraRelaunchTest, WithoutADocumentsFolderTheArchiveGoesToTheHom
     EXPECT_TRUE(CaptureWindow(Display(), panel, Picture("archive-panel-no-documents")));
     ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
-    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
     const pid_t afterArchive = WindowProcess(Display(), MainWindowID());
     const std::vector<std::string> archives = Archives(home);
     ASSERT_EQ(archives.size(), 1u);
     EXPECT_GT(fs::file_size(archives[0]), 0u);
     ASSERT_TRUE(MakeSet("AfterArchive"));
 
-    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(ClickMainWindowAt(18, 12));
     ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Down Return"));
     const std::string restoreAlert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(restoreAlert.empty());
@@ -354,7 +354,7 @@ TEST_F(TressoryLumeraRelaunchTest, WithoutADocumentsFolderTheArchiveGoesToTheHom
     EXPECT_TRUE(CaptureWindow(Display(), restorePanel, Picture("restore-panel-no-documents")));
     ASSERT_TRUE(PressKeys(Display(), restorePanel, "Return"));
     EXPECT_EQ(WaitForChild(afterArchive, 60000), 0);
-    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(afterArchive));
     const std::string sets = SetNames();
     EXPECT_NE(sets.find(">BeforeArchive<"), std::string::npos) << sets;
     EXPECT_EQ(sets.find(">AfterArchive<"), std::string::npos) << sets;
@@ -387,7 +387,7 @@ TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
     ASSERT_TRUE(StartToMainWindow(program));
 
     // Edit ▸ Preferences…, the menu's last item, then the toolbar's second pane.
-    ASSERT_TRUE(ClickAt(Display(), MainWindowID(), 18, 12));
+    ASSERT_TRUE(ClickMainWindowAt(18, 12));
     ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Right Up Return"));
     const std::string preferences = WaitForWindowNamed(Display(), "Preferences");
     ASSERT_FALSE(preferences.empty()) << program.Output();
@@ -423,7 +423,7 @@ TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
 
     EXPECT_EQ(agent.WaitForExit(30000), 0);
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
-    ASSERT_TRUE(WaitForMainWindow(nullptr));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
     const pid_t relaunched = WindowProcess(Display(), MainWindowID());
     EXPECT_GT(relaunched, 0);
     EXPECT_NE(relaunched, program.Pid());
