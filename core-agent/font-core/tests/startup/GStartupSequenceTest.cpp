@@ -165,8 +165,7 @@ TEST_F(GStartupSequenceTest, ShutdownOfTheAgentAndOfASession)
     FcRecordingStartup logout;
     EXPECT_EQ(0u, logout.HandleShutdownCase(false));
     EXPECT_EQ((std::vector<std::string>{"RemoveSystemFontSyncTask", "DeleteAllTemporaryFonts(at once)",
-                                        "DeactivateFonts(2)", "CleanupTempDirectory(all)",
-                                        "ExecuteRecycleAssetsTask"}),
+                                        "DeactivateFonts(2)", "CleanupTempDirectory(all)", "ExecuteRecycleAssetsTask"}),
               logout.steps);
 }
 

@@ -65,21 +65,16 @@ protected:
     ::testing::AssertionResult WaitForMainWindow(fm_program::ProgramProcess* program, int timeoutMs = 60000,
                                                  pid_t ended = -1)
     {
-        const bool shown =
-            EventuallyTrue(
-                [&]
-                {
-                    if (program && program->HasExited())
-                        return true;
-                    if (fm_program::MainWindows(Display()) != 1)
-                        return false;
-                    if (ended <= 0)
-                        return true;
-                    const pid_t owner = fm_program::WindowProcess(Display(), MainWindowID());
-                    return owner > 0 && owner != ended;
-                },
-                timeoutMs) &&
-            !(program && program->HasExited());
+        const auto ready = [&]
+        {
+            if (program && program->HasExited())
+                return true;
+            if (fm_program::MainWindows(Display()) != 1)
+                return false;
+            const pid_t owner = ended > 0 ? fm_program::WindowProcess(Display(), MainWindowID()) : 0;
+            return ended <= 0 || (owner > 0 && owner != ended);
+        };
+        const bool shown = EventuallyTrue(ready, timeoutMs) && !(program && program->HasExited());
         if (shown)
             return ::testing::AssertionSuccess();
         const std::string log = FcAgentProcess::LogText();
@@ -95,7 +90,10 @@ protected:
 
     // After a relaunch: the relaunched program's main window, the program
     // that relaunched having ended.
-    ::testing::AssertionResult WaitForRelaunchedMainWindow(pid_t ended) { return WaitForMainWindow(nullptr, 60000, ended); }
+    ::testing::AssertionResult WaitForRelaunchedMainWindow(pid_t ended)
+    {
+        return WaitForMainWindow(nullptr, 60000, ended);
+    }
 
     // A click into the main window; a failed one names the windows on screen.
     ::testing::AssertionResult ClickMainWindowAt(int x, int y)
@@ -103,8 +101,8 @@ protected:
         const std::string id = MainWindowID();
         if (!id.empty() && fm_program::ClickAt(Display(), id, x, y))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no click into the main window [" << id << "]; windows:"
-                                             << WindowsOnScreen();
+        return ::testing::AssertionFailure()
+               << "no click into the main window [" << id << "]; windows:" << WindowsOnScreen();
     }
 
     // The program's windows by their ids, titles and process, for a failure's words.
