@@ -2001,6 +2001,22 @@ TEST_F(WindowCommandsTest, EditDeleteAndTheDeleteKeyAskToDeleteTheSelectedLibrar
     }
 }
 
+namespace
+{
+// Calls painting with the area of each paint of the widget it filters, as
+// the paint begins: what the rows were drawn from is read there.
+struct SPaintWatch : QObject
+{
+    std::function<void(const QRect&)> painting;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painting(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+}  // namespace
+
 TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDetailsArrive)
 {
     // Faces the window has not met yet, added while it runs.
@@ -2046,16 +2062,7 @@ TEST_F(WindowCommandsTest, PreviewHeadersNameEveryFaceByItsDisplayNameOnceItsDet
     // What each visible row was drawn from, taken as its paint begins: the
     // face, and whether its details were read and its preview font had
     // come (or was known not to come) by then.
-    struct SPaintWatch : QObject
-    {
-        std::function<void(const QRect&)> painting;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painting(static_cast<QPaintEvent*>(event)->rect());
-            return false;
-        }
-    } paints;
+    SPaintWatch paints;
     std::map<TSInt64, std::pair<TUInt32, bool>> drawnFrom;
     paints.painting = [&](const QRect& dirty)
     {
@@ -2331,6 +2338,30 @@ TEST_F(WindowCommandsOnALargeScreenTest, WebModeTilesDrawTheirWholeSampleCentred
         PreviewListView* listView = Find<PreviewPaneView>()->listView();
         NListView& tiles = listView->list();
         ASSERT_TRUE(UiQtTurn([&] { return tiles.numberOfRows() == 5 && listView->isVisible(); }, 10000));
+        // Whether each tile's latest paint drew its sample: until its font
+        // is ready for previews (at the start, and again after a resize
+        // changes the sample's size) a tile shows the picture saying the
+        // sample is on its way, whose ink at the tile's left edge would
+        // pass for a sample set off centre.
+        std::map<TSInt64, bool> drewSample;
+        SPaintWatch paints;
+        paints.painting = [&](const QRect& dirty)
+        {
+            for (TSInt64 row = 0; row < tiles.numberOfRows(); ++row)
+            {
+                const SPreviewRect r = tiles.rectForRow(row, false);
+                if (!QRectF(r.x, r.y, r.width, r.height).toAlignedRect().intersects(dirty))
+                    continue;
+                const auto font =
+                    std::dynamic_pointer_cast<FontProxy>(tiles.dataSource()->listViewObjectValueForRow(tiles, row));
+                const FontPreviewCachedInfo* entry =
+                    font ? listView->pane()->previewsDataSourceCache().infoForID(font->coreAgentID()) : nullptr;
+                drewSample[row] =
+                    entry != nullptr && ThumbnailPreviewCell::statusDrawingFor(entry->lastFontRequestStatus()) ==
+                                            ThumbnailPreviewCell::kStatus_Sample;
+            }
+        };
+        listView->installEventFilter(&paints);
         QImage window;
         std::vector<std::pair<QRect, SSampleMargins>> measured;
         const bool drawn = UiQtTurn(
@@ -2341,18 +2372,23 @@ TEST_F(WindowCommandsOnALargeScreenTest, WebModeTilesDrawTheirWholeSampleCentred
                 UiQtTurn([] { return false; }, 300);
                 window = mWindow->screen()->grabWindow(mWindow->winId()).toImage();
                 measured.clear();
+                bool samplesDrawn = true;
                 const QPoint offset = listView->mapTo(mWindow, QPoint(0, 0));
                 for (TSInt64 row = 0; row < tiles.numberOfRows(); ++row)
                 {
                     const SPreviewRect in = ThumbnailPreviewCell::innerRect(tiles.rectForRow(row, false));
                     const QRect rect = QRectF(in.x, in.y, in.width, in.height).toAlignedRect().translated(offset);
                     if (in.width > 0 && rect.right() < QRect(offset, listView->size()).right())
+                    {
                         measured.push_back({rect, SampleMargins(window, rect)});
+                        samplesDrawn = samplesDrawn && drewSample[row];
+                    }
                 }
-                return measured.size() >= 2 &&
+                return measured.size() >= 2 && samplesDrawn &&
                        std::all_of(measured.begin(), measured.end(), [](const auto& m) { return m.second.left >= 0; });
             },
             30000);
+        listView->removeEventFilter(&paints);
         window.save(Picture(picture));
         ASSERT_TRUE(drawn) << "a tile shows no sample";
         for (const auto& [rect, margins] : measured)
