@@ -473,8 +473,8 @@ TEST_F(TypewardenIntakeStartupTest, WorkFoldersOfAnAddKilledMidSplitGoAtTheNextS
     const size_t startsBefore = FcAgentProcess::CompletedStartups();
     ASSERT_TRUE(mAgent.StartService());
     ASSERT_TRUE(EventuallyTrue([&] { return FcAgentProcess::CompletedStartups() > startsBefore; }, 60000));
-    for (const std::string& folder : left)
-        EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+    for (const std::string& work : left)
+        EXPECT_FALSE(std::filesystem::exists(work)) << work;
     ASSERT_EQ(0u, Link());
 }
 
