@@ -174,13 +174,20 @@ inline bool IsMainWindow(const std::string& display, const SWindow& window)
     return IsMainWindowTitle(window.name) && !IsDialog(display, window);
 }
 
+// The ids of the main windows on screen.
+inline std::vector<std::string> MainWindowIDs(const std::string& display)
+{
+    std::vector<std::string> ids;
+    for (const SWindow& window : Windows(display))
+        if (IsMainWindow(display, window) && IsViewable(display, window))
+            ids.push_back(window.id);
+    return ids;
+}
+
 // Main windows on screen.
 inline size_t MainWindows(const std::string& display)
 {
-    size_t count = 0;
-    for (const SWindow& window : Windows(display))
-        count += IsMainWindow(display, window) && IsViewable(display, window) ? 1 : 0;
-    return count;
+    return MainWindowIDs(display).size();
 }
 
 // The viewable windows of the program with exactly this title, the main

@@ -214,15 +214,17 @@ TEST_F(GimpEndToEndTest, AnSvgsFaceIsActiveBeforeGimpsLoaderRendersIt)
 
 namespace
 {
-// Script-Fu that makes the white 300 x 120 image name (its background layer
-// name-bg) with a text layer of 30 pixels for each (text, font), one under
-// the other.
-std::string TextImage(const std::string& name, const std::vector<std::pair<std::string, std::string>>& layers)
+// Script-Fu that makes the white image name of width x height (its
+// background layer name-bg) with a text layer of 30 pixels for each (text,
+// font), one under the other.
+std::string TextImage(const std::string& name, const std::vector<std::pair<std::string, std::string>>& layers,
+                      int width = 300, int height = 120)
 {
-    std::string script = "(define " + name + " (car (gimp-image-new 300 120 RGB))) (define " + name +
-                         "-bg (car (gimp-layer-new " + name + " 300 120 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) " +
-                         "(gimp-image-insert-layer " + name + " " + name + "-bg 0 0) (gimp-drawable-fill " + name +
-                         "-bg FILL-WHITE)";
+    const std::string size = std::to_string(width) + " " + std::to_string(height);
+    std::string script = "(define " + name + " (car (gimp-image-new " + size + " RGB))) (define " + name +
+                         "-bg (car (gimp-layer-new " + name + " " + size +
+                         " RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer " + name + " " + name +
+                         "-bg 0 0) (gimp-drawable-fill " + name + "-bg FILL-WHITE)";
     int y = 4;
     for (const auto& [text, font] : layers)
     {
@@ -231,6 +233,12 @@ std::string TextImage(const std::string& name, const std::vector<std::pair<std::
         y += 56;
     }
     return script;
+}
+
+// An image of 200 x 60 with a text layer in the library's text face.
+std::string TextImage(const std::string& name)
+{
+    return TextImage(name, {{"Text", kTextFamily}}, 200, 60);
 }
 
 // Script-Fu that opens the file as name and says so.
@@ -375,20 +383,10 @@ TEST_F(GimpEndToEndTest, TextLayersKeepTheirFacesActiveAndSavedFilesCarryTheirRe
     const std::string psd = mFolder + "/text.psd";
     GimpSession gimp(mPluginFolder);
     ASSERT_TRUE(gimp.Started());
-    auto image = [&](const std::string& name)
-    {
-        return "(define " + name + " (car (gimp-image-new 200 60 RGB))) (define " + name + "-bg (car (gimp-layer-new " +
-               name +
-               " 200 60 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) "
-               "(gimp-image-insert-layer " +
-               name + " " + name + "-bg 0 0) (gimp-drawable-fill " + name + "-bg FILL-WHITE) (gimp-text-fontname " +
-               name + " -1 4 4 \"Text\" 0 TRUE 30 PIXELS \"" + kTextFamily + "\")";
-    };
     // The check is done when it returns.
-    const auto made = gimp.Eval(image("one") + " " + image("two") +
-                                " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg) " +
-                                SaysWhetherRecorded("one") +
-                                " (gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
+    const auto made = gimp.Eval(
+        TextImage("one") + " " + TextImage("two") + " (corvanta-check-document-fonts RUN-NONINTERACTIVE one one-bg) " +
+        SaysWhetherRecorded("one") + " (gimp-message (number->string (car (gimp-fonts-get-list \"Corvanta Gimp\"))))");
     EXPECT_TRUE(Says(made, "recorded")) << Said(made) << gimp.Transcript();
     EXPECT_TRUE(Says(made, "1")) << "the text layers' face is active and listed\n" << Said(made) << gimp.Transcript();
     EXPECT_TRUE(FaceIsActive(kTextFace));
@@ -532,13 +530,6 @@ std::string Joined(const std::vector<std::string>& names)
     return all;
 }
 
-// An image of 200 x 60 with a text layer in the library's text face.
-std::string TextImage(const std::string& name)
-{
-    return "(define " + name + " (car (gimp-image-new 200 60 RGB))) (define " + name + "-bg (car (gimp-layer-new " +
-           name + " 200 60 RGB-IMAGE \"bg\" 100 LAYER-MODE-NORMAL))) (gimp-image-insert-layer " + name + " " + name +
-           "-bg 0 0) (gimp-text-fontname " + name + " -1 4 4 \"Text\" 0 TRUE 30 PIXELS \"" + kTextFamily + "\")";
-}
 
 // The dialog program's answer file: a dictionary of keys and plist values.
 std::string Answer(const std::string& body)

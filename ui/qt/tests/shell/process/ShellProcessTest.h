@@ -69,9 +69,10 @@ protected:
         {
             if (program && program->HasExited())
                 return true;
-            if (fm_program::MainWindows(Display()) != 1)
+            const std::vector<std::string> windows = fm_program::MainWindowIDs(Display());
+            if (windows.size() != 1)
                 return false;
-            const pid_t owner = ended > 0 ? fm_program::WindowProcess(Display(), MainWindowID()) : 0;
+            const pid_t owner = ended > 0 ? fm_program::WindowProcess(Display(), windows.front()) : 0;
             return ended <= 0 || (owner > 0 && owner != ended);
         };
         const bool shown = EventuallyTrue(ready, timeoutMs) && !(program && program->HasExited());
@@ -129,10 +130,8 @@ protected:
     // The id of the one main window on screen, "".
     std::string MainWindowID()
     {
-        for (const fm_program::SWindow& window : fm_program::Windows(Display()))
-            if (fm_program::IsMainWindow(Display(), window) && fm_program::IsViewable(Display(), window))
-                return window.id;
-        return "";
+        const std::vector<std::string> windows = fm_program::MainWindowIDs(Display());
+        return windows.empty() ? std::string() : windows.front();
     }
 
     // The agent named by its pid file, 0 when none runs.
