@@ -13,9 +13,19 @@
 // names at the first call (LOHostFunction.h); when one is missing no graphic
 // is made, and the caller leaves the link as it is.
 //
+//
+// Writer draws such a graphic only where its view shows it: a PDF export or
+// a print leaves out one not yet drawn. So a relinked graphic of Writer is
+// given whole: decoded from the file's bytes, read by the caller's own
+// bounded reader, linking its origin (Graphic's constructor from an
+// XGraphic, then Graphic::setOriginURL), as the import leaves a graphic it
+// has loaded.
+//
 // Threads: VCL's; callers hold soffice's SolarMutex and the adapter lock.
 
 #include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/uno/Sequence.hxx>
+#include <com/sun/star/uno/XComponentContext.hpp>
 #include <rtl/ustring.hxx>
 
 namespace LOGraphicLink
@@ -23,4 +33,9 @@ namespace LOGraphicLink
 // A graphic linking the file (a file URL), not read; null when soffice's
 // functions are missing.
 css::uno::Reference<css::graphic::XGraphic> Make(const rtl::OUString& fileURL);
+// A graphic of the picture those bytes (the file's) hold, linking the file;
+// null when they hold none or soffice's functions are missing.
+css::uno::Reference<css::graphic::XGraphic> MakeRead(const rtl::OUString& fileURL,
+                                                     const css::uno::Sequence<sal_Int8>& bytes,
+                                                     const css::uno::Reference<css::uno::XComponentContext>& context);
 }  // namespace LOGraphicLink
