@@ -893,7 +893,8 @@ std::string PdfPictures(LOSofficeSession& session, const std::string& pdf)
 // meets them: a frame's alternative images (the present picture soffice
 // shows kept, a missing one it shows relinked), and pictures in the
 // header, the left pages' header, the footer and the body of an ODT and a
-// DOCX (whose pictures share one docPr id). The PDF exported right after
+// DOCX (whose pictures share one docPr id); and a presentation's and a
+// spreadsheet's pictures beside them. The PDF exported right after
 // the opening draws each picture the control (soffice without the
 // extension, in a profile of its own) draws of the document linking the
 // found files itself, through UNO and in soffice's window; the save right
@@ -965,6 +966,14 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
          4,
          4,
          {"word/document.xml", "word/header1.xml", "word/header2.xml", "word/footer1.xml"}},
+        {"a presentation's pictures on its master and a slide",
+         "odp",
+         {{"master", "M", {"h.png"}}, {"page1", "P", {"b.png"}}},
+         2,
+         2,
+         {"content.xml", "styles.xml"}},
+        // Calc's styles.xml names the faces active in the run, which the control's library makes others.
+        {"a spreadsheet's picture", "ods", {{"sheet1", "S", {"b.png"}}}, 1, 1, {"content.xml"}},
     };
     int n = 0;
     for (const auto& c : kCases)
@@ -1014,7 +1023,10 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
             const std::string expectedPart = Tool("unzip -p '" + controlSaved + "' " + part);
             const std::string savedPart = Tool("unzip -p '" + saved + "' " + part);
             EXPECT_EQ(Joined(SavedFrames(expectedPart)), Joined(SavedFrames(savedPart))) << part << ": its frames";
-            EXPECT_EQ(expectedPart, savedPart) << part << " as the control's save";
+            const auto apart = std::mismatch(expectedPart.begin(), expectedPart.end(), savedPart.begin(), savedPart.end());
+            EXPECT_EQ(expectedPart, savedPart)
+                << part << " as the control's save, apart from "
+                << expectedPart.substr(std::min(expectedPart.size(), size_t(apart.first - expectedPart.begin())), 300);
         }
         // In soffice's window: the PDF exported as soon as the document is shown.
         ASSERT_TRUE(mSession->Terminate());
