@@ -336,8 +336,8 @@ void SetWriterGraphic(const uno::Reference<beans::XPropertySet>& frame,
 
 // Has the graphic object link the file, read when soffice draws it (a
 // drawing's shape links its graphic's origin), or, in Writer, read whole at
-// once if it is small, and not at all if it is not; the document's modified state is
-// kept and no undo step made: the user changed nothing.
+// once if it is small, and not at all if it is not; the document's modified
+// state is kept and no undo step made: the user changed nothing.
 void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<beans::XPropertySet>& object,
             const std::string& file)
 {
@@ -363,7 +363,8 @@ void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<bea
         }
         graphic = LOGraphicLink::MakeRead(url, *bytes, LOAdapter::Get().GetContext());
     }
-    else
+    // A file holding no picture soffice reads is linked as the import links it, shown as soffice shows it.
+    if (!graphic.is())
         graphic = LOGraphicLink::Make(url);
     if (!graphic.is())
         return;

@@ -52,7 +52,7 @@ const SFunctions& Functions()
         found.setOriginURL = reinterpret_cast<SetOriginURLFunction>(LOFindHostFunction(kSetOriginURL, without));
         found.getXGraphic = reinterpret_cast<GetXGraphicFunction>(LOFindHostFunction(kGetXGraphic, without));
         found.graphicFromXGraphic = reinterpret_cast<GraphicFromXGraphicFunction>(
-            LOFindHostFunction(kGraphicFromXGraphic, "a relinked picture is read when soffice draws it"));
+            LOFindHostFunction(kGraphicFromXGraphic, "a relinked picture of Writer is read when Writer draws it"));
         return found;
     }();
     return functions;
@@ -87,11 +87,18 @@ uno::Reference<graphic::XGraphic> LOGraphicLink::MakeRead(const rtl::OUString& f
     const SFunctions& functions = Functions();
     if (!functions.Bound() || functions.graphicFromXGraphic == nullptr || !context.is())
         return nullptr;
-    beans::PropertyValue input;
-    input.Name = "InputStream";
-    input.Value <<= io::SequenceInputStream::createStreamFromSequence(context, bytes);
-    const uno::Reference<graphic::XGraphic> read =
-        graphic::GraphicProvider::create(context)->queryGraphic(uno::Sequence<beans::PropertyValue>(&input, 1));
+    uno::Reference<graphic::XGraphic> read;
+    try
+    {
+        beans::PropertyValue input;
+        input.Name = "InputStream";
+        input.Value <<= io::SequenceInputStream::createStreamFromSequence(context, bytes);
+        read = graphic::GraphicProvider::create(context)->queryGraphic(uno::Sequence<beans::PropertyValue>(&input, 1));
+    }
+    catch (const uno::Exception&)
+    {
+        // Bytes no filter of soffice reads hold no picture.
+    }
     if (!read.is())
         return nullptr;
     return Linking(fileURL, [&](SGraphic* graphic) { functions.graphicFromXGraphic(graphic, read); });

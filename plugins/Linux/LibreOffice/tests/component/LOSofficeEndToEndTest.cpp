@@ -930,6 +930,7 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
                              .empty())
                 << name;
         }
+        ASSERT_FALSE(session->WriteDocument("junk.png", "no picture").empty());
     }
     // A graphic: where it stands, its name and its images; a name of
     // kPictures is missing where linked and found beside the document.
@@ -966,6 +967,7 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
          4,
          4,
          {"word/document.xml", "word/header1.xml", "word/header2.xml", "word/footer1.xml"}},
+        {"a found file holding no picture", "odt", {{"body", "J", {"junk.png"}}}, 1, 0, {"content.xml", "styles.xml"}},
         {"a presentation's pictures on its master and a slide",
          "odp",
          {{"master", "M", {"h.png"}}, {"page1", "P", {"b.png"}}},
