@@ -968,6 +968,7 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
          4,
          {"word/document.xml", "word/header1.xml", "word/header2.xml", "word/footer1.xml"}},
         {"a found file holding no picture", "odt", {{"body", "J", {"junk.png"}}}, 1, 0, {"content.xml", "styles.xml"}},
+        {"a text's grouped picture", "odt", {{"group", "G", {"b.png"}}}, 1, 1, {"content.xml", "styles.xml"}},
         {"a presentation's pictures on its master and a slide",
          "odp",
          {{"master", "M", {"h.png"}}, {"page1", "P", {"b.png"}}},
