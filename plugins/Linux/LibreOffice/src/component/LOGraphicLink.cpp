@@ -15,8 +15,7 @@ namespace
 const char* const kGraphicFromLink = "_ZN7GraphicC1ERK19GraphicExternalLink";
 const char* const kSetOriginURL = "_ZN7Graphic12setOriginURLERKN3rtl8OUStringE";
 const char* const kGetXGraphic = "_ZNK7Graphic11GetXGraphicEv";
-const char* const kGraphicFromXGraphic =
-    "_ZN7GraphicC1ERKN3com3sun4star3uno9ReferenceINS2_7graphic8XGraphicEEE";
+const char* const kGraphicFromXGraphic = "_ZN7GraphicC1ERKN3com3sun4star3uno9ReferenceINS2_7graphic8XGraphicEEE";
 
 // vcl's GraphicExternalLink and Graphic as 7.4 lays them out: the link's one
 // member is its URL; a Graphic's is the shared pointer to its implementation,
@@ -81,8 +80,8 @@ uno::Reference<graphic::XGraphic> LOGraphicLink::Make(const rtl::OUString& fileU
 }
 
 uno::Reference<graphic::XGraphic> LOGraphicLink::MakeRead(const rtl::OUString& fileURL,
-                                                         const uno::Sequence<sal_Int8>& bytes,
-                                                         const uno::Reference<uno::XComponentContext>& context)
+                                                          const uno::Sequence<sal_Int8>& bytes,
+                                                          const uno::Reference<uno::XComponentContext>& context)
 {
     const SFunctions& functions = Functions();
     if (!functions.Bound() || functions.graphicFromXGraphic == nullptr || !context.is())

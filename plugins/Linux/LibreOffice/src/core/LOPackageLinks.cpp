@@ -142,8 +142,8 @@ void LOPackageLinks::Read(const Source& source, bool package)
         if (!linked)
             continue;
         const int frame = holder != nullptr ? holder->index : -1;
-        mLinks.push_back({frame >= 0 ? mFrames[static_cast<size_t>(frame)].name : std::string(), std::move(href),
-                          frame, shown});
+        mLinks.push_back(
+            {frame >= 0 ? mFrames[static_cast<size_t>(frame)].name : std::string(), std::move(href), frame, shown});
     }
     if (result < 0)
         OutputIndentedAndFormattedString(0, "The document's XML ends in a fault; %d links read before it",

@@ -893,13 +893,13 @@ std::string PdfPictures(LOSofficeSession& session, const std::string& pdf)
 // meets them: a frame's alternative images (the present picture soffice
 // shows kept, a missing one it shows relinked), and pictures in the
 // header, the left pages' header, the footer and the body of an ODT and a
-// DOCX (whose pictures share one docPr id); and a presentation's and a
-// spreadsheet's pictures beside them. The PDF exported right after
-// the opening draws each picture the control (soffice without the
-// extension, in a profile of its own) draws of the document linking the
-// found files itself, through UNO and in soffice's window; the save right
-// after the opening equals the control's; the document stays unmodified
-// without an undo step.
+// DOCX (whose pictures share one docPr id), a text's grouped picture, a
+// found file holding no picture; and a presentation's and a spreadsheet's
+// pictures beside them. The PDF exported right after the opening draws each
+// picture the control (soffice without the extension, in a profile of its
+// own) draws of the document linking the found files itself, through UNO
+// and in soffice's window; the save right after the opening equals the
+// control's; the document stays unmodified without an undo step.
 TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPresentPictureIsKept)
 {
     XvfbServer xvfb;
@@ -916,18 +916,18 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
         int height;
     };
     // Sizes apart, so that the PDF tells each picture by its own.
-    const SPicture kPictures[] = {{"kept.png", 40, 20}, {"alt.png", 30, 30}, {"shown.png", 20, 40},
-                                  {"h.png", 41, 21},    {"l.png", 31, 31},   {"f.png", 51, 11},
-                                  {"b.png", 21, 41}};
+    const SPicture kPictures[] = {{"kept.png", 40, 20}, {"alt.png", 30, 30}, {"shown.png", 20, 40}, {"h.png", 41, 21},
+                                  {"l.png", 31, 31},    {"f.png", 51, 11},   {"b.png", 21, 41}};
     for (LOSofficeSession* session : {mSession.get(), &control})
     {
         ASSERT_EQ(0, std::system(("mkdir -p '" + session->Document("keep") + "'").c_str()));
         for (const SPicture& picture : kPictures)
         {
-            const std::string name = (std::string(picture.name) == "kept.png" ? "keep/" : "") + std::string(picture.name);
-            ASSERT_FALSE(session->WriteFixture(name, {"png", std::to_string(picture.width),
-                                                      std::to_string(picture.height)})
-                             .empty())
+            const std::string name =
+                (std::string(picture.name) == "kept.png" ? "keep/" : "") + std::string(picture.name);
+            ASSERT_FALSE(
+                session->WriteFixture(name, {"png", std::to_string(picture.width), std::to_string(picture.height)})
+                    .empty())
                 << name;
         }
         ASSERT_FALSE(session->WriteDocument("junk.png", "no picture").empty());
@@ -957,13 +957,19 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
          {"content.xml", "styles.xml"}},
         {"an ODT's pictures in its header, left pages' header, footer and body",
          "odt",
-         {{"header", "H", {"h.png"}}, {"headerleft", "L", {"l.png"}}, {"footer", "F", {"f.png"}}, {"body", "B", {"b.png"}}},
+         {{"header", "H", {"h.png"}},
+          {"headerleft", "L", {"l.png"}},
+          {"footer", "F", {"f.png"}},
+          {"body", "B", {"b.png"}}},
          4,
          5,
          {"content.xml", "styles.xml"}},
         {"a DOCX's pictures in its header, even pages' header, footer and body",
          "docx",
-         {{"header", "H", {"h.png"}}, {"headerleft", "L", {"l.png"}}, {"footer", "F", {"f.png"}}, {"body", "B", {"b.png"}}},
+         {{"header", "H", {"h.png"}},
+          {"headerleft", "L", {"l.png"}},
+          {"footer", "F", {"f.png"}},
+          {"body", "B", {"b.png"}}},
          4,
          4,
          {"word/document.xml", "word/header1.xml", "word/header2.xml", "word/footer1.xml"}},
@@ -1026,7 +1032,8 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
             const std::string expectedPart = Tool("unzip -p '" + controlSaved + "' " + part);
             const std::string savedPart = Tool("unzip -p '" + saved + "' " + part);
             EXPECT_EQ(Joined(SavedFrames(expectedPart)), Joined(SavedFrames(savedPart))) << part << ": its frames";
-            const auto apart = std::mismatch(expectedPart.begin(), expectedPart.end(), savedPart.begin(), savedPart.end());
+            const auto apart =
+                std::mismatch(expectedPart.begin(), expectedPart.end(), savedPart.begin(), savedPart.end());
             EXPECT_EQ(expectedPart, savedPart)
                 << part << " as the control's save, apart from "
                 << expectedPart.substr(std::min(expectedPart.size(), size_t(apart.first - expectedPart.begin())), 300);
