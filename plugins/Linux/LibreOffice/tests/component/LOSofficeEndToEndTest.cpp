@@ -872,6 +872,198 @@ TEST_F(SofficeEndToEnd, EachGraphicIsRelinkedToItsOwnFileWhateverNamesTheDocumen
     EXPECT_TRUE(control.Terminate());
 }
 
+// A save's frames and pictures as written (an OpenDocument's draw:frame, a
+// Word document's drawing), in order.
+std::vector<std::string> SavedFrames(const std::string& xml)
+{
+    static const std::regex frame("<draw:frame[^>]*>.*?</draw:frame>|<w:drawing>.*?</w:drawing>");
+    std::vector<std::string> frames;
+    for (auto at = std::sregex_iterator(xml.begin(), xml.end(), frame); at != std::sregex_iterator(); ++at)
+        frames.push_back(at->str());
+    return frames;
+}
+
+// The pictures a PDF draws, one a line: each one's page and size in pixels.
+std::string PdfPictures(LOSofficeSession& session, const std::string& pdf)
+{
+    return session.RunTool({"/bin/sh", "-c", "pdfimages -list '" + pdf + "' | awk 'NR > 2 { print $1, $4, $5 }'"});
+}
+
+// Writer's graphics relinked to files found beside the document, as a user
+// meets them: a frame's alternative images (the present picture soffice
+// shows kept, a missing one it shows relinked), and pictures in the
+// header, the left pages' header, the footer and the body of an ODT and a
+// DOCX (whose pictures share one docPr id), a text's grouped picture, a
+// found file holding no picture; and a presentation's and a spreadsheet's
+// pictures beside them. The PDF exported right after the opening draws each
+// picture the control (soffice without the extension, in a profile of its
+// own) draws of the document linking the found files itself, through UNO
+// and in soffice's window; the save right after the opening equals the
+// control's; the document stays unmodified without an undo step.
+TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPresentPictureIsKept)
+{
+    XvfbServer xvfb;
+    if (!xvfb.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    const std::vector<std::string> faces = {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"};
+    LOSofficeSession control;
+    ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "DejaVuSerif-Bold"));
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
+    struct SPicture
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    // Sizes apart, so that the PDF tells each picture by its own.
+    const SPicture kPictures[] = {{"kept.png", 40, 20}, {"alt.png", 30, 30}, {"shown.png", 20, 40}, {"h.png", 41, 21},
+                                  {"l.png", 31, 31},    {"f.png", 51, 11},   {"b.png", 21, 41}};
+    for (LOSofficeSession* session : {mSession.get(), &control})
+    {
+        ASSERT_EQ(0, std::system(("mkdir -p '" + session->Document("keep") + "'").c_str()));
+        for (const SPicture& picture : kPictures)
+        {
+            const std::string name =
+                (std::string(picture.name) == "kept.png" ? "keep/" : "") + std::string(picture.name);
+            ASSERT_FALSE(
+                session->WriteFixture(name, {"png", std::to_string(picture.width), std::to_string(picture.height)})
+                    .empty())
+                << name;
+        }
+        ASSERT_FALSE(session->WriteDocument("junk.png", "no picture").empty());
+    }
+    // A graphic: where it stands, its name and its images; a name of
+    // kPictures is missing where linked and found beside the document.
+    struct SGraphic
+    {
+        const char* place;
+        const char* name;
+        std::vector<const char*> images;
+    };
+    const struct
+    {
+        const char* name;
+        const char* kind;
+        std::vector<SGraphic> graphics;
+        size_t relinked;
+        size_t pictures;  // in the PDF (a footer's on each page)
+        std::vector<const char*> parts;
+    } kCases[] = {
+        {"a frame's present picture before its missing one, and a missing one soffice shows before a present one",
+         "odt",
+         {{"body", "Kept", {"keep/kept.png", "alt.png"}}, {"body", "Shown", {"shown.png", "keep/kept.png"}}},
+         1,
+         2,
+         {"content.xml", "styles.xml"}},
+        {"an ODT's pictures in its header, left pages' header, footer and body",
+         "odt",
+         {{"header", "H", {"h.png"}},
+          {"headerleft", "L", {"l.png"}},
+          {"footer", "F", {"f.png"}},
+          {"body", "B", {"b.png"}}},
+         4,
+         5,
+         {"content.xml", "styles.xml"}},
+        {"a DOCX's pictures in its header, even pages' header, footer and body",
+         "docx",
+         {{"header", "H", {"h.png"}},
+          {"headerleft", "L", {"l.png"}},
+          {"footer", "F", {"f.png"}},
+          {"body", "B", {"b.png"}}},
+         4,
+         4,
+         {"word/document.xml", "word/header1.xml", "word/header2.xml", "word/footer1.xml"}},
+        {"a found file holding no picture", "odt", {{"body", "J", {"junk.png"}}}, 1, 0, {"content.xml", "styles.xml"}},
+        {"a text's grouped picture", "odt", {{"group", "G", {"b.png"}}}, 1, 1, {"content.xml", "styles.xml"}},
+        {"a presentation's pictures on its master and a slide",
+         "odp",
+         {{"master", "M", {"h.png"}}, {"page1", "P", {"b.png"}}},
+         2,
+         2,
+         {"content.xml", "styles.xml"}},
+        // Calc's styles.xml names the faces active in the run, which the control's library makes others.
+        {"a spreadsheet's picture", "ods", {{"sheet1", "S", {"b.png"}}}, 1, 1, {"content.xml"}},
+    };
+    int n = 0;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = "drawn" + std::to_string(n++) + "." + c.kind;
+        std::vector<std::string> relinkedArguments = {"graphics", c.kind};
+        std::vector<std::string> directArguments = relinkedArguments;
+        for (const SGraphic& g : c.graphics)
+            for (LOSofficeSession* session : {mSession.get(), &control})
+            {
+                std::string images;
+                for (const char* image : g.images)
+                {
+                    const bool present = std::string(image).rfind("keep/", 0) == 0;
+                    images += (images.empty() ? "" : "+") +
+                              session->Document(present || session == &control ? image : "gone/" + std::string(image));
+                }
+                (session == &control ? directArguments : relinkedArguments)
+                    .push_back(std::string(g.place) + "=" + g.name + "=" + images);
+            }
+        const std::string relinked = Fixture(file, relinkedArguments);
+        const std::string direct = control.WriteFixture(file, directArguments);
+        ASSERT_FALSE(direct.empty()) << "the direct document";
+        const std::string pdf = mSession->Document(file + ".pdf");
+        const std::string saved = mSession->Document("saved-" + file);
+        const std::string controlPdf = control.Document(file + ".pdf");
+        const std::string controlSaved = control.Document("saved-" + file);
+        const size_t logFrom = PluginLog().size();
+        const auto answers = mSession->RunClient("open " + relinked + "\npdf 0 " + pdf + "\nclose 0\nopen " + relinked +
+                                                 "\nmodified 1\nundo 1\nsaveas 1 " + saved + "\nclose 1\n");
+        ASSERT_TRUE(Has(answers, "closed")) << Joined(answers) << Tail(mSession->SofficeOutput(), 4000);
+        EXPECT_TRUE(Has(answers, "modified 0")) << Joined(answers);
+        EXPECT_TRUE(Has(answers, "undo 0 -")) << "no undo step\n" << Joined(answers);
+        const std::string log = PluginLog();
+        EXPECT_EQ(2 * c.relinked, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
+            << "each graphic whose own link is missing relinked, once an opening\n"
+            << Tail(log, 20000);
+        const auto controls = control.RunClient("open " + direct + "\npdf 0 " + controlPdf + "\nclose 0\nopen " +
+                                                direct + "\nsaveas 1 " + controlSaved + "\nclose 1\n");
+        ASSERT_TRUE(Has(controls, "closed")) << Joined(controls);
+        const std::string expected = PdfPictures(control, controlPdf);
+        EXPECT_EQ(c.pictures, Occurrences(expected, "\n")) << "the control draws every picture\n" << expected;
+        EXPECT_EQ(expected, PdfPictures(*mSession, pdf)) << "the pictures of the PDF exported through UNO";
+        for (const char* part : c.parts)
+        {
+            const std::string expectedPart = Tool("unzip -p '" + controlSaved + "' " + part);
+            const std::string savedPart = Tool("unzip -p '" + saved + "' " + part);
+            EXPECT_EQ(Joined(SavedFrames(expectedPart)), Joined(SavedFrames(savedPart))) << part << ": its frames";
+            const auto apart =
+                std::mismatch(expectedPart.begin(), expectedPart.end(), savedPart.begin(), savedPart.end());
+            EXPECT_EQ(expectedPart, savedPart)
+                << part << " as the control's save, apart from "
+                << expectedPart.substr(std::min(expectedPart.size(), size_t(apart.first - expectedPart.begin())), 300);
+        }
+        // In soffice's window: the PDF exported as soon as the document is shown.
+        ASSERT_TRUE(mSession->Terminate());
+        mSession->UseDisplay(xvfb.Display());
+        const size_t windowFrom = PluginLog().size();
+        ASSERT_TRUE(mSession->StartSofficeWithWindows({relinked}));
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                const std::string log = PluginLog();
+                return Occurrences(log.substr(std::min(windowFrom, log.size())), ">>> Relinked to") == c.relinked;
+            },
+            90000))
+            << "the window's document relinked\n"
+            << Tail(PluginLog(), 6000);
+        const std::string windowPdf = mSession->Document("window-" + file + ".pdf");
+        const auto exported = mSession->RunClient("find " + relinked + "\npdf 0 " + windowPdf + "\n");
+        ASSERT_TRUE(Has(exported, "exported")) << Joined(exported);
+        EXPECT_EQ(expected, PdfPictures(*mSession, windowPdf)) << "the pictures of the PDF exported in the window";
+        ASSERT_TRUE(mSession->Terminate());
+        mSession->UseDisplay("");
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+    EXPECT_TRUE(mSession->Terminate());
+    EXPECT_TRUE(control.Terminate());
+}
+
 TEST_F(SofficeEndToEnd, CheckingTheDocumentsFontsActivatesAFaceTheLibraryGainedSinceTheOpening)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -16,7 +16,7 @@ warns and goes on.
                    [--property <name> <file>] [--truncated-body|--truncated-meta]
   lo74_fixtures.py <path> fodt|fods|fodp|fodg <part>=<font> ...
   lo74_fixtures.py <path> anchors <folder>     (write_anchors)
-  lo74_fixtures.py <path> graphics odt|odg|odp|ods <place>=<name>=<file> ...   (write_graphics)
+  lo74_fixtures.py <path> graphics odt|odg|odp|ods|docx <place>=<name>=<file>[+<file>...] ...   (write_graphics)
   lo74_fixtures.py <path> png <width> <height>  (write_png)
   lo74_fixtures.py <path> tables <family> <family> [--roundrect-first]
                    (write_tables: .odp, .fodp or .pptx by the path)
@@ -879,30 +879,46 @@ GRAPHICS_MIMES = {"odt": MIMES["odt"], "odg": MIMES["odg"], "odp": "application/
 
 def write_graphics(path, kind, graphics):
     """A document of the kind whose graphics, each (place, name, file), link
-    those files ("_" in a name for a blank): in a drawing or presentation on
-    page<n>, in a group on group<n> or on the master; in a spreadsheet on
-    sheet<n>; in a text in the body, a group in the body or the header.
-    Names may repeat."""
+    those files ("_" in a name for a blank; files joined by "+" are one
+    frame's images): in a drawing or presentation on page<n>, in a group on
+    group<n> or on the master; in a spreadsheet on sheet<n>; in a text in
+    the body, on its second page (page2), a group in the body, the header,
+    the left pages' header (headerleft) or the footer; a docx's in the
+    body, header, headerleft or footer (write_docx_graphics). Names may
+    repeat."""
+    if kind == "docx":
+        write_docx_graphics(path, graphics)
+        return
     def frame(place, name, link, y):
         anchor = (' text:anchor-type="paragraph"' if kind == "odt" and place != "group" else
                   ' svg:x="1cm" svg:y="%dcm"' % y)
-        return ('<draw:frame draw:name=%s svg:width="3cm" svg:height="1cm"%s><draw:image xlink:href=%s '
-                'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>'
-                % (quoteattr(name.replace("_", " ")), anchor, quoteattr("file://" + link)))
+        images = "".join('<draw:image xlink:href=%s xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>'
+                         % quoteattr("file://" + one) for one in link.split("+"))
+        return ('<draw:frame draw:name=%s svg:width="3cm" svg:height="1cm"%s>%s</draw:frame>'
+                % (quoteattr(name.replace("_", " ")), anchor, images))
     places = {}
     for n, (place, name, link) in enumerate(graphics):
         places.setdefault(place, []).append(frame(place, name, link, 1 + 2 * n))
     def at(place):
         return "".join(places.get(place, []))
     numbered = lambda prefix: sorted({int(p[len(prefix):]) for p in places if p.startswith(prefix)} | {1})
-    automatic, masters = '<style:page-layout style:name="pm1"/>', ""
+    automatic, masters, automatic_content = '<style:page-layout style:name="pm1"/>', "", ""
     if kind == "odt":
         group = ('<text:p><draw:g text:anchor-type="paragraph">%s</draw:g></text:p>' % at("group")
                  if "group" in places else "")
-        body = "<office:text><text:p>A text</text:p>%s%s</office:text>" % (group, "".join(
-            "<text:p>%s</text:p>" % f for f in places.get("body", [])))
+        second = ('<text:p text:style-name="Break">On the second page</text:p>%s'
+                  % "".join("<text:p>%s</text:p>" % f for f in places.get("page2", []))
+                  if "page2" in places or "headerleft" in places else "")
+        body = "<office:text><text:p>A text</text:p>%s%s%s</office:text>" % (group, "".join(
+            "<text:p>%s</text:p>" % f for f in places.get("body", [])), second)
+        if second:
+            automatic_content = ('<office:automatic-styles><style:style style:name="Break" style:family="paragraph">'
+                                 '<style:paragraph-properties fo:break-before="page"/></style:style>'
+                                 '</office:automatic-styles>')
         masters = ('<style:master-page style:name="Standard" style:page-layout-name="pm1">%s</style:master-page>'
-                   % ("<style:header><text:p>%s</text:p></style:header>" % at("header") if "header" in places else ""))
+                   % "".join("<style:%s><text:p>%s</text:p></style:%s>" % (element, at(place), element)
+                             for place, element in (("header", "header"), ("headerleft", "header-left"),
+                                                    ("footer", "footer")) if place in places))
     elif kind == "ods":
         body = "<office:spreadsheet>%s</office:spreadsheet>" % "".join(
             '<table:table table:name="Sheet%d"><table:shapes>%s</table:shapes><table:table-column/><table:table-row>'
@@ -918,8 +934,8 @@ def write_graphics(path, kind, graphics):
             for n in pages), office)
         masters = ('<style:master-page style:name="M" style:page-layout-name="pm1" draw:style-name="dp1">%s'
                    '</style:master-page>' % at("master"))
-    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:body>%s</office:body>'
-               '</office:document-content>' % (FLAT_NS, body))
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s>%s<office:body>%s</office:body>'
+               '</office:document-content>' % (FLAT_NS, automatic_content, body))
     # The text's font the document's own, not the first face soffice has.
     styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s><office:font-face-decls>'
               '<style:font-face style:name=%s svg:font-family=%s/></office:font-face-decls><office:styles>'
@@ -931,6 +947,72 @@ def write_graphics(path, kind, graphics):
     meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
             '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
     write_package(path, GRAPHICS_MIMES[kind], content, styles, meta)
+
+
+def write_docx_graphics(path, graphics):
+    """A docx whose pictures, each (place, name, file), link those files as
+    Word links an inserted picture, every one's docPr id 1 as some writers
+    give them: in the body, the header, the even pages' header (headerleft,
+    on the second page) or the footer."""
+    def picture(rid, name):
+        return ('<w:p><w:r><w:drawing><wp:inline><wp:extent cx="1080000" cy="360000"/><wp:docPr id="1" name=%s/>'
+                '<a:graphic><a:graphicData uri="%s"><pic:pic><pic:nvPicPr><pic:cNvPr id="1" name=%s/><pic:cNvPicPr/>'
+                '</pic:nvPicPr><pic:blipFill><a:blip r:link="%s"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
+                '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1080000" cy="360000"/></a:xfrm><a:prstGeom '
+                'prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline>'
+                '</w:drawing></w:r></w:p>' % (quoteattr(name.replace("_", " ")), PIC, quoteattr(name.replace("_", " ")),
+                                              rid))
+    def rels(links):
+        return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.'
+                'openxmlformats.org/package/2006/relationships">%s</Relationships>'
+                % "".join('<Relationship Id="%s" Type="%s" Target=%s%s/>' % link for link in links))
+    namespaces = 'xmlns:w="%s" xmlns:wp="%s" xmlns:a="%s" xmlns:pic="%s" xmlns:r="%s"' % (WORD, WP, DRAWINGML, PIC,
+                                                                                          RELS)
+    image_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"
+    parts = {"body": ("document", "body", None), "header": ("header1", "hdr", "default"),
+             "headerleft": ("header2", "hdr", "even"), "footer": ("footer1", "ftr", "default")}
+    xml, part_links = {}, {}
+    for n, (place, name, link) in enumerate(graphics):
+        part = parts[place][0]
+        rid = "rIdLink%d" % (n + 1)
+        xml[part] = xml.get(part, "") + picture(rid, name)
+        part_links.setdefault(part, []).append((rid, image_type, quoteattr("file://" + link), ' TargetMode="External"'))
+    references, document_links = "", part_links.get("document", [])
+    for place, (part, root, kind) in parts.items():
+        if place == "body" or part not in xml:
+            continue
+        rid = "rId" + part
+        document_links.append((rid, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+                               ("header" if root == "hdr" else "footer"), quoteattr(part + ".xml"), ""))
+        references += '<w:%sReference w:type="%s" r:id="%s"/>' % ("header" if root == "hdr" else "footer", kind, rid)
+    body = ('<w:p><w:r><w:t>A text</w:t></w:r></w:p>%s<w:p><w:r><w:br w:type="page"/><w:t>On the second page'
+            '</w:t></w:r></w:p><w:sectPr>%s<w:pgSz w:w="11906" w:h="16838"/></w:sectPr>' % (xml.get("document", ""),
+                                                                                             references))
+    overrides = '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-' \
+                'officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/settings.xml" ' \
+                'ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>'
+    with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_DEFLATED) as z:
+        z.writestr("_rels/.rels", rels([("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                         "relationships/officeDocument", '"word/document.xml"', "")]))
+        z.writestr("word/document.xml", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s>'
+                   '<w:body>%s</w:body></w:document>' % (namespaces, body))
+        z.writestr("word/settings.xml", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings '
+                   'xmlns:w="%s">%s</w:settings>' % (WORD, "<w:evenAndOddHeaders/>" if "header2" in xml else ""))
+        document_links.append(("rIdSettings", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                               "settings", '"settings.xml"', ""))
+        z.writestr("word/_rels/document.xml.rels", rels(document_links))
+        for place, (part, root, _) in parts.items():
+            if place == "body" or part not in xml:
+                continue
+            z.writestr("word/%s.xml" % part, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:%s %s>%s'
+                       '</w:%s>' % (root, namespaces, xml[part], root))
+            z.writestr("word/_rels/%s.xml.rels" % part, rels(part_links[part]))
+            overrides += ('<Override PartName="/word/%s.xml" ContentType="application/vnd.openxmlformats-'
+                          'officedocument.wordprocessingml.%s+xml"/>' % (part, "header" if root == "hdr" else "footer"))
+        z.writestr("[Content_Types].xml", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="'
+                   'http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
+                   'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
+                   'ContentType="application/xml"/>%s</Types>' % overrides)
 
 
 def write_png(path, width, height):
