@@ -42,6 +42,11 @@ public:
     static TUInt32 GetFileBesideCurrentProcess(const std::string& fileName, GFileSystemSpec& fileSpec);
     // The executable of a process (logged under "FileSystem" on failure).
     static TUInt32 OSGetProcessFileSpec(TUInt32 processID, GFileSystemSpec& fileSpec);
+    // The path a process was started from, and whether that file has since
+    // been removed or replaced (a reinstall, a relink, an upgrade): the
+    // process still runs the old one. kNotFound, unlogged, for no readable
+    // process.
+    static TUInt32 OSGetProcessExecutable(TUInt32 processID, std::string& path, bool& replaced);
     // Every process id of the machine; the set is cleared first.
     static TUInt32 OSGetAllProcessIDs(std::set<TUInt32>& sProcessIDs);
     // Appends the ids of the caller's own (same real uid), non-zombie
