@@ -1,6 +1,6 @@
 // The real fontctl with the real Typewarden: a set creation the agent
 // refuses for its faces changes nothing, and the control with faces of the
-// library makes its set.
+// library makes its set; the refusals for the ids given say why.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -42,16 +42,37 @@ std::string SystemFace()
     return system;
 }
 
-TEST(FontctlRefusedSetCreationTest, ASetRefusedForItsSystemFacesLeavesTheSetRowsAsTheyWere)
+// The real agent, a library of the user's and a face of the system's.
+class FontctlRefusedSetCreationTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(started = agent.StartService());
+        SRun run;
+        library = FontctlCreateLibrary("Mine", run);
+        ASSERT_FALSE(library.empty()) << run.out;
+        system = SystemFace();
+        ASSERT_FALSE(system.empty());
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        (void)RunFontctl({"-shutdown"});
+        EXPECT_EQ(0, agent.WaitForExit());
+    }
+
     FontctlTestHome home;
     FcAgentProcess agent;
-    ASSERT_TRUE(agent.StartService());
+    bool started = false;
+    std::string library;
+    std::string system;
+};
+
+TEST_F(FontctlRefusedSetCreationTest, ASetRefusedForItsSystemFacesLeavesTheSetRowsAsTheyWere)
+{
     SRun run;
-    const std::string library = FontctlCreateLibrary("Mine", run);
-    ASSERT_FALSE(library.empty()) << run.out;
-    const std::string system = SystemFace();
-    ASSERT_FALSE(system.empty());
     const std::string before = SetRows();
 
     run = RunFontctl({"-createTopLevelSet", "workgroupId=" + library, "type=private", "name=Refused",
@@ -71,25 +92,15 @@ TEST(FontctlRefusedSetCreationTest, ASetRefusedForItsSystemFacesLeavesTheSetRows
     run = RunFontctl({"-createTopLevelSet", "workgroupId=" + library, "type=private", "name=Made", "fontids=" + mine});
     EXPECT_EQ(0, run.status) << run.out;
     EXPECT_NE(std::string::npos, SetRows().find(":Made")) << SetRows();
-    run = RunFontctl({"-shutdown"});
-    EXPECT_EQ(0, agent.WaitForExit());
 }
 // What the agent refuses for the ids given says so in words, and an id
 // given twice is the one library it names.
-TEST(FontctlRefusedSetCreationTest, RefusalsForTheIdsGivenSayWhy)
+TEST_F(FontctlRefusedSetCreationTest, RefusalsForTheIdsGivenSayWhy)
 {
-    FontctlTestHome home;
-    FcAgentProcess agent;
-    ASSERT_TRUE(agent.StartService());
-    SRun run;
-    const std::string library = FontctlCreateLibrary("Mine", run);
-    ASSERT_FALSE(library.empty()) << run.out;
-    run = RunFontctl({"-createTopLevelSet", "workgroupId=" + library, "type=private", "name=Empty"});
+    SRun run = RunFontctl({"-createTopLevelSet", "workgroupId=" + library, "type=private", "name=Empty"});
     std::smatch made;
     ASSERT_TRUE(std::regex_search(run.out, made, std::regex("setId = ([0-9]+)"))) << run.out;
     const std::string set = made[1].str();
-    const std::string system = SystemFace();
-    ASSERT_FALSE(system.empty());
     const std::string kSystemFonts = "fonts of the system's font folders cannot be added to a ";
     const struct
     {
@@ -113,7 +124,5 @@ TEST(FontctlRefusedSetCreationTest, RefusalsForTheIdsGivenSayWhy)
     }
     run = RunFontctl({"-activateWorkgroups", "ids=" + library + "," + library});
     EXPECT_EQ(0, run.status) << run.out << run.err;
-    run = RunFontctl({"-shutdown"});
-    EXPECT_EQ(0, agent.WaitForExit());
 }
 }  // namespace
