@@ -33,7 +33,8 @@ public:
     static void TellUserOnStderr(const std::string& sentence);
     // Always 0; "0.0.0.0" since Linux programs carry no version resource.
     static TUInt32 OSGetCurrentProcessVersionString(std::string& strVersion);
-    // The running executable's resolved path (/proc/self/exe, never argv[0]).
+    // The running executable's resolved path (/proc/self/exe, never argv[0]);
+    // once the file was replaced while it runs, the path it was started from.
     static TUInt32 OSGetCurrentProcessPath(GFileSystemSpec& fileSpec);
     // The folder of the running executable, and a file in it: programs
     // installed together (the agent's helpers, their data) find each other

@@ -167,10 +167,23 @@ TUInt32 GProcessInfo::OSGetCurrentProcessVersionString(std::string& strVersion)
 TUInt32 GProcessInfo::OSGetCurrentProcessPath(GFileSystemSpec& fileSpec)
 {
     GScopedManagedMemory managedMemory;
-    char* szResolved = realpath("/proc/self/exe", nullptr);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, szResolved, CoreErrorCodes::kNullPointer);
-    const std::string path(szResolved);
-    free(szResolved);
+    std::string path;
+    if (char* szResolved = realpath("/proc/self/exe", nullptr))
+    {
+        path = szResolved;
+        free(szResolved);
+    }
+    else
+    {
+        // A program file replaced while it runs (an upgrade) resolves to
+        // nothing: it is still the path it was started from, beside the
+        // files it uses.
+        bool replaced = false;
+        path = ReadExeLink("/proc/self/exe", replaced);
+        if (!replaced)
+            path.clear();
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, path.empty(), CoreErrorCodes::kNullPointer);
     GFileSystemSpec spec;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spec.SetFullPath(path));
     fileSpec = spec;

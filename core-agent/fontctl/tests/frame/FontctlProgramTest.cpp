@@ -541,6 +541,13 @@ TEST(FontctlProgramTest, AnAgentWhoseProgramFileWasReplacedIsStillReachedAndStop
 
     const SRun handshake = RunFontctl({"-handshake"});
     EXPECT_EQ(0, handshake.status) << handshake.err;
+    // It still finds its helpers beside the file it was started from.
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Upgraded", run);
+    ASSERT_FALSE(library.empty()) << run.out << run.err;
+    run = RunFontctl({"-addFonts", "paths=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                      "targetWorkgroupID=" + library});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
     const std::string err = FmTestMakeTempFolder("second") + "/err";
     const int status = std::system(("'" + program + "' -standalone 2>'" + err + "'").c_str());
     EXPECT_TRUE(WIFEXITED(status));
