@@ -106,6 +106,10 @@ TEST(FontctlProgramTest, LinesAndStatuses)
                      "Usage : -kinseeker codepoints=string fontid=positive-integer (workgroupid=positive-integer | "
                      "workgrouptype=allserverfonts|global|personal|localpersonal|system) "
                      "[minrelevance=positive-integer] \n")},
+        // A library list that names none is refused without an agent too.
+        {{"-unshareLibraries", "libraryids=-1"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'libraryids' must be a comma-separated list of ids or ranges of ids "
+                     "(such as 4,7:9), not '-1'.\nUsage : -unshareLibraries libraryids=string \n")},
         // A level outside the words is a validation error that names them.
         {{"-setLoggingLevel", "level=verbose"}, "", 2,
          FontctlRefusal("ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"
