@@ -272,11 +272,7 @@ void OSAutoActivationHandler::OSServeOneConnection(int connection)
 
 bool OSAutoActivationHandler::OSGetProcessExecutable(int pid, std::string& path)
 {
-    char target[PATH_MAX];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof(target) - 1);
-    if (length <= 0)
-        return false;
-    path.assign(target, static_cast<size_t>(length));
-    return true;
+    // An application upgraded while it runs is still the one it was.
+    bool replaced = false;
+    return pid > 0 && GProcessInfo::OSGetProcessExecutable(static_cast<TUInt32>(pid), path, replaced) == 0;
 }

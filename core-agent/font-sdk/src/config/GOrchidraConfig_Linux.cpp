@@ -367,9 +367,16 @@ TUInt32 GOrchidraConfig::OSGetRunningAgentProcessID(const std::string& processNa
     const std::string procFolder = "/proc/" + pidText;
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, ::stat(procFolder.c_str(), &st) != 0 || st.st_uid != ::getuid(),
              CoreErrorCodes::kNotFound);
-    const std::string exe = ResolvedPath(procFolder + "/exe");
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, exe.empty() || exe != ResolvedPath(settings[kPidKey_Path]),
+    // A program file replaced while the agent runs (a reinstall, a relink,
+    // an upgrade) leaves the agent running the old one: still this agent.
+    std::string exe;
+    bool replaced = false;
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GProcessInfo::OSGetProcessExecutable(pid, exe, replaced) != 0,
              CoreErrorCodes::kNotFound);
+    const std::string& recorded = settings[kPidKey_Path];
+    const bool sameProgram =
+        replaced ? exe == recorded : !exe.empty() && ResolvedPath(exe) == ResolvedPath(recorded);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !sameProgram, CoreErrorCodes::kNotFound);
     processID = pid;
     return CoreErrorCodes::kSuccess;
 }

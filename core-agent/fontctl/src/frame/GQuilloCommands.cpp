@@ -46,7 +46,10 @@ void GQuilloCommandInterpreter::CommandEnded(const GCLIRawCommandRequest& reques
 
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
 {
-    const std::string fault = GetQuilloAgentFault(code);
+    // The code alone tells the user nothing: its words where there are no better.
+    std::string fault = GetQuilloAgentFault(code);
+    if (fault.empty())
+        fault = GetWordsForErrorCode(code);
     std::cerr << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << (fault.empty() ? "" : ": ") << fault
               << std::endl;
     WriteQuilloAgentHint(code);

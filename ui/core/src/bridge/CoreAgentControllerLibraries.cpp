@@ -85,12 +85,14 @@ const struct
     {&GFontManagerConstants::GetAllServerFontsWorkgroupNameStr, "All Server Fonts"},
     {&GFontManagerConstants::GetMyFontsWorkgroupNameStr, "My Fonts"},
     {&GFontManagerConstants::GetLocalPersonalWorkgroupNameStr, "Local Personal Workgroup"},
+    // Until the default library is stored renamed, its key is all a font's row holds.
+    {&GFontManagerConstants::GetDefaultLibraryNameStr, "Font Library"},
     {&GFontManagerConstants::GetMasterFontLibraryWorkgroupNameStr, "Master Font Library (LOCALIZE ME)"},
     {&GFontManagerConstants::GetGoogleMasterFontLibraryWorkgroupNameStr, "Google Library (LOCALIZE ME)"},
     {&GFontManagerConstants::GetTypekitMasterFontLibraryWorkgroupNameStr, "Typekit Library (LOCALIZE ME)"},
 };
 constexpr size_t kLibraryNameCount = sizeof(kLibraryNameKeys) / sizeof(kLibraryNameKeys[0]);
-static_assert(kLibraryNameCount == 8, "the eight built-in library names");
+static_assert(kLibraryNameCount == 9, "the nine built-in library names");
 
 typedef std::array<std::string, kLibraryNameCount> TLibraryNames;
 std::mutex sLibraryNamesLock;
