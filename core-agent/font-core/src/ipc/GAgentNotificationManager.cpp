@@ -2,6 +2,7 @@
 
 #include <future>
 #include <memory>
+#include <set>
 
 #include "CoreErrorCodes.h"
 #include "GAgentIPCManager.h"
@@ -153,7 +154,7 @@ void GAgentNotificationManager::RemoveDeadClientNotifications(const std::vector<
         }
         GLogger::GetSharedInstance().LogDebug(kLogId, "Removing notification '%s' for dead client '%s'",
                                               it->first.c_str(), it->second.client.c_str());
-        it = mNotificationReceivers.erase(it);
+        ErasePairLocked(it++);
     }
     DebugDumpNotificationReceivers();
 }
@@ -161,9 +162,44 @@ void GAgentNotificationManager::RemoveDeadClientNotifications(const std::vector<
 TUInt32 GAgentNotificationManager::RegisterClientForNotification(const std::string& client, const std::string& name,
                                                                  TUInt64 connectionID)
 {
-    const std::string lowerName = GStringUtils::OSToLowerCase(name);
+    return RegisterClientForNotifications(client, {name}, connectionID);
+}
+
+TUInt32 GAgentNotificationManager::RegisterClientForNotifications(const std::string& client,
+                                                                  const std::vector<std::string>& names,
+                                                                  TUInt64 connectionID)
+{
+    std::set<std::string> lowerNames;
+    for (const std::string& name : names)
+    {
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, name.size() > kMaxNameBytes, CoreErrorCodes::kInvalidParam);
+        lowerNames.insert(GStringUtils::OSToLowerCase(name));
+    }
     GScopedLock lock(mLock, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    // Checked whole first: a registration is kept whole or not at all.
+    size_t added = 0;
+    for (const std::string& lowerName : lowerNames)
+        added += FindNotificationClientPair(lowerName, client) == mNotificationReceivers.end() ? 1 : 0;
+    auto counted = mClientCounts.find(client);
+    const size_t kept = counted == mClientCounts.end() ? 0 : counted->second;
+    if (added != 0 &&
+        (kept + added > kMaxSubscriptionsPerClient || mNotificationReceivers.size() + added > kMaxSubscriptions))
+    {
+        GLogger::GetSharedInstance().LogWarning(
+            kLogId, "Not registering %zu more notifications for a client keeping %zu (%zu kept in all)", added, kept,
+            mNotificationReceivers.size());
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, kTooManySubscriptions);
+    }
+    for (const std::string& lowerName : lowerNames)
+        AddPairLocked(lowerName, client, connectionID);
+    DebugDumpNotificationReceivers();
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentNotificationManager::AddPairLocked(const std::string& lowerName, const std::string& client,
+                                              TUInt64 connectionID)
+{
     GLogger& logger = GLogger::GetSharedInstance();
     auto registered = FindNotificationClientPair(lowerName, client);
     if (registered != mNotificationReceivers.end())
@@ -179,13 +215,19 @@ TUInt32 GAgentNotificationManager::RegisterClientForNotification(const std::stri
     {
         logger.LogDebug(kLogId, "Registering notification '%s' for client '%s'", lowerName.c_str(), client.c_str());
         mNotificationReceivers.emplace(lowerName, SSubscriber{client, connectionID});
+        ++mClientCounts[client];
     }
-    DebugDumpNotificationReceivers();
-    return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentNotificationManager::UnregisterClientForNotification(const std::string& client,
-                                                                   const std::string& name)
+void GAgentNotificationManager::ErasePairLocked(TReceiverMap::iterator pair)
+{
+    auto counted = mClientCounts.find(pair->second.client);
+    if (counted != mClientCounts.end() && --counted->second == 0)
+        mClientCounts.erase(counted);
+    mNotificationReceivers.erase(pair);
+}
+
+TUInt32 GAgentNotificationManager::UnregisterClientForNotification(const std::string& client, const std::string& name)
 {
     const std::string lowerName = GStringUtils::OSToLowerCase(name);
     GScopedLock lock(mLock, true, nullptr);
@@ -194,7 +236,7 @@ TUInt32 GAgentNotificationManager::UnregisterClientForNotification(const std::st
     CHK_COND(GLogger::kLoggingLevel_Warning, kLogId, it == mNotificationReceivers.end(), CoreErrorCodes::kNotFound);
     GLogger::GetSharedInstance().LogDebug(kLogId, "Removing notification '%s' for client '%s'", lowerName.c_str(),
                                           client.c_str());
-    mNotificationReceivers.erase(it);
+    ErasePairLocked(it);
     DebugDumpNotificationReceivers();
     return CoreErrorCodes::kSuccess;
 }
@@ -230,6 +272,6 @@ void GAgentNotificationManager::DebugDumpNotificationReceivers()
 
 void GAgentNotificationManager::InstallAsTaskNotificationPoster(GTaskManager& taskManager)
 {
-    taskManager.SetNotificationPoster(
-        [this](const std::string& name, const GKVTree& data) { return PostNotification(name, &data); });
+    taskManager.SetNotificationPoster([this](const std::string& name, const GKVTree& data)
+                                      { return PostNotification(name, &data); });
 }

@@ -1541,3 +1541,71 @@ TEST_F(FontctlSubscriberTest, ARewrittenNameServerRowMovesNoNotification)
     EXPECT_EQ(0u, elsewhere.BytesRead()) << "the rewritten row's port was sent to";
     EXPECT_FALSE(mAgent.HasExited());
 }
+
+// Subscriptions and logging identifiers named far longer than any the agent
+// has, and more of them than a client keeps: each request is refused in
+// words, nothing of it is kept, and the agent stays within a fixed bound of
+// its idle size.
+TEST_F(FontctlStalledClientsTest, NamesAClientWouldHaveKeptPastTheirBoundsAreRefusedInWords)
+{
+    FcReadingClient client;
+    ASSERT_TRUE(client.IsRegistered());
+    ASSERT_EQ(0, RunFontctl({"-handshake"}).status);
+    const long idleKB = FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:");
+    const auto refusedWith = [&](GKVMessage& request, const std::string& words, const std::string& what)
+    {
+        if (!client.Send(request))
+            return ::testing::AssertionFailure() << what << ": not taken";
+        std::chrono::steady_clock::time_point at;
+        if (!client.WaitFor(request.GetMessageID(), 10000, at))
+            return ::testing::AssertionFailure() << what << ": not answered";
+        if (!client.WaitFor(words, 0, at))
+            return ::testing::AssertionFailure() << what << ": not refused with \"" << words << "\"";
+        client.Forget();
+        return ::testing::AssertionSuccess();
+    };
+    // Twenty of each, distinct, of 4 MB: 160 MB had they been kept.
+    const std::string huge(4u * 1024 * 1024, 'n');
+    for (int i = 0; i < 20; ++i)
+    {
+        GKVMessage_RegisterForNotifications subscription(std::vector<std::string>{std::to_string(i) + huge});
+        EXPECT_TRUE(refusedWith(subscription, "A notification name is longer than the agent takes (256 bytes).",
+                                "subscription " + std::to_string(i)));
+        GKVMessage_SetLoggingLevel level(GLogger::kLoggingLevel_Debug, std::to_string(i) + huge);
+        EXPECT_TRUE(refusedWith(level, "The logging identifier is longer than the agent takes (128 bytes)",
+                                "logging id " + std::to_string(i)));
+    }
+    const long afterKB = FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:");
+    std::cout << "agent idle " << idleKB << " kB, after 40 names of 4 MB " << afterKB << " kB" << std::endl;
+    EXPECT_LT(afterKB, idleKB + 100 * 1024);
+
+    // Short names past the counts: a registration past a client's bound
+    // registers none of its names; logging identifiers past theirs set none.
+    std::vector<std::string> names;
+    for (int i = 0; i < 129; ++i)
+        names.push_back("test.notification." + std::to_string(i));
+    GKVMessage_RegisterForNotifications tooMany(names);
+    EXPECT_TRUE(refusedWith(tooMany, "none of the names was registered", "129 subscriptions"));
+    names.pop_back();
+    GKVMessage_RegisterForNotifications full(names);
+    ASSERT_TRUE(client.Send(full));
+    std::chrono::steady_clock::time_point at;
+    ASSERT_TRUE(client.WaitFor("success.ok", 5000, at)) << "128 subscriptions refused";
+    client.Forget();
+    GKVMessage_RegisterForNotifications oneMore(std::vector<std::string>{"test.notification.more"});
+    EXPECT_TRUE(refusedWith(oneMore, "none of the names was registered", "the 129th subscription"));
+    int refusedAt = -1;
+    for (int i = 0; i < 300 && refusedAt < 0; ++i)
+    {
+        GKVMessage_SetLoggingLevel level(GLogger::kLoggingLevel_Error, "test.logging." + std::to_string(i));
+        ASSERT_TRUE(client.Send(level));
+        ASSERT_TRUE(client.WaitFor(level.GetMessageID(), 5000, at)) << "logging id " << i;
+        if (client.WaitFor("logging identifiers already", 0, at))
+            refusedAt = i;
+        client.Forget();
+    }
+    EXPECT_EQ(256, refusedAt);
+    const SRun run = RunFontctl({"-handshake"});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_FALSE(mAgent.HasExited());
+}
