@@ -1542,6 +1542,37 @@ TEST_F(FontctlSubscriberTest, ARewrittenNameServerRowMovesNoNotification)
     EXPECT_FALSE(mAgent.HasExited());
 }
 
+// A client whose receiver twenty forked children hold too, the route
+// learned after the forks: far more holders than a route keeps, the
+// newest of them the children. The client's own handshakes are answered
+// within a second.
+TEST_F(FontctlStalledClientsTest, AClientWhoseReceiverTwentyForkedChildrenHoldIsAnswered)
+{
+    FcReadingClient client;
+    ASSERT_TRUE(client.IsRegistered());
+    std::vector<pid_t> children;
+    for (int i = 0; i < 20; ++i)
+    {
+        children.push_back(FmForkHoldingChild());
+        ASSERT_GT(children.back(), 0);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        GKVMessage_Handshake handshake;
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.Send(handshake)) << "handshake " << i;
+        std::chrono::steady_clock::time_point at;
+        EXPECT_TRUE(client.WaitFor(handshake.GetMessageID(), 5000, at)) << "handshake " << i << " not answered in 5 s";
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count(), kAnsweredWithinMs)
+            << "handshake " << i;
+    }
+    for (pid_t child : children)
+    {
+        ::kill(child, SIGKILL);
+        (void)::waitpid(child, nullptr, 0);
+    }
+}
+
 // Subscriptions and logging identifiers named far longer than any the agent
 // has, and more of them than a client keeps: each request is refused in
 // words, nothing of it is kept, and the agent stays within a fixed bound of
