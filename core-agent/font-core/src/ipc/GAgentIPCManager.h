@@ -23,7 +23,9 @@
 // (GIPCDeliveryLoop), which waits for every recipient's connection at once
 // without a thread each, so that a client that does not take its messages
 // holds neither the task thread that answers it nor anyone else's
-// messages, however many such clients there are. A lane is what one client
+// messages, however many such clients there are; the lanes of one process's
+// receivers take only a share of the outbox (GAgentOutbox's owners, the
+// process each route counts under). A lane is what one client
 // connection is owed at one receiver name: a reply goes in the lane of the
 // connection its request came in on, a notification in that of the
 // connection the subscription came in on, a ping's answer in that of the
