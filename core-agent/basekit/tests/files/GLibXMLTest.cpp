@@ -318,3 +318,38 @@ TEST(GLibXMLTest, ASlowParseHoldsNoOtherThreadsParse)
     ASSERT_TRUE(besideTheSlowOne) << "the slow parse ended before the small one began";
     EXPECT_LT(waited, std::chrono::milliseconds(500));
 }
+
+TEST(GLibXMLTest, ADocumentOfManyFaultsWritesAFewOfLibxml2sMessagesAndCountsTheRest)
+{
+    class CapturingAppender : public GLogAppender
+    {
+    public:
+        explicit CapturingAppender(std::vector<std::string>& lines) : mLines(lines) {}
+        void Log(const std::string& line) override { mLines.push_back(line); }
+
+    private:
+        std::vector<std::string>& mLines;
+    };
+    std::vector<std::string> lines;
+    GLogger& logger = GLogger::GetSharedInstance();
+    logger.SetAppender("libxml-test", new CapturingAppender(lines));
+    // libxml2 says each undeclared entity of the document.
+    std::string text = "<a>";
+    for (int i = 0; i < 1000; ++i)
+        text += "&e" + std::to_string(i) + ";";
+    text += "</a>";
+    GLibXMLDoc doc;
+    (void)GLibXML::ParseString(text, doc);
+    logger.SetAppender("libxml-test", nullptr);
+
+    size_t messages = 0;
+    size_t counted = 0;
+    for (const std::string& line : lines)
+    {
+        messages += line.find("libxml2 line") != std::string::npos ? 1 : 0;
+        counted += line.find("more messages of the same document not written") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(messages, 1u);
+    EXPECT_LE(messages, 5u);
+    EXPECT_EQ(1u, counted) << lines.size() << " lines";
+}

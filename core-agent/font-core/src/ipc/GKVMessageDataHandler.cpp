@@ -14,6 +14,7 @@
 #include "GKVMessageLogText.h"
 #include "GKVMessageTaskHandler.h"
 #include "GLibXML.h"
+#include "GLibXMLSerializable.h"
 #include "GScopedLock.h"
 #include "GTaskManager.h"
 #include "GXMLMarkupScan.h"
@@ -102,6 +103,11 @@ void ReadHeaderOfUnparsedText(std::string_view text, GKVMessage& msg)
         }
         return false;
     };
+    // A text in UTF-16, UCS-4 or EBCDIC is looked at in UTF-8, which takes
+    // at most twice its bytes: its id and sender can still be answered.
+    std::string converted;
+    if (GXMLMarkupScan::ToUTF8(text, 2 * text.size() + 4, converted))
+        text = converted;
     std::vector<GXMLMarkupScan::SRange> ranges;
     (void)GXMLMarkupScan::Scan(text, GKVMessageDataHandler::kMarkupLimits, isHeaderItem, kMaxHeaderItemsLookedAt,
                                ranges);
@@ -286,6 +292,10 @@ std::string GKVMessageDataHandler::UnreadableRequestFault(TUInt32 err, const voi
         reason = "it holds one key twice in a tree";
     else if (err == kDataNotATree)
         reason = std::string("its \"") + GKVMessage::kStrKey_msg_data + "\" is not a tree";
+    else if (err == GValue::kValueConversionError)
+        reason = "a value's text does not read as its type";
+    else if (err == GLibXMLSerializable::kInvalidAttributeContent)
+        reason = "an attribute holds a value the reader does not take";
     else
         reason = "it is not a message the agent reads (" + GetNameForErrorCode(err) + ")";
     return "The request could not be read: " + reason + ".";

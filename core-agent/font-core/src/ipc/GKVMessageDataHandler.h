@@ -87,8 +87,10 @@ public:
     // The names are the key/value tree's and its values' (GKVTree, GValue).
     static constexpr std::string_view kMessageElementNames[] = {"kvtree", "kv", "value", "str", "integer"};
     static constexpr std::string_view kMessageAttributeNames[] = {"key", "type", "size"};
-    static constexpr GXMLMarkupScan::SLimits kMarkupLimits{8, 256, kMessageElementNames, kMessageAttributeNames,
-                                                           false};
+    // A message's attributes are keys, types and sizes: a key of 64 KB is
+    // far past any.
+    static constexpr GXMLMarkupScan::SLimits kMarkupLimits{
+        8, 256, kMessageElementNames, kMessageAttributeNames, false, false, false, 65536};
     // The longest header item (id, action, sender, recipient and the rest
     // but the data) a request may hold: names are receiver names, ids are
     // UUIDs. A request with a longer one is refused once its header is read,
