@@ -420,3 +420,22 @@ TEST_F(TypewardenHostileClientTest, ManyUndeclaredEntityReferencesAreRefusedAtOn
         ++lines;
     EXPECT_LT(lines, 20u);
 }
+
+TEST_F(TypewardenHostileClientTest, ARequestWhoseSenderShutsItsWritingHalfBeforeTheAcknowledgementIsAnswered)
+{
+    FcTestClient client;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string id = "half-closed-" + std::to_string(i);
+        const int fd = ConnectToAgent();
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(WriteAll(fd, Frame(HandshakeText(client, id))));
+        ASSERT_EQ(0, ::shutdown(fd, SHUT_WR));
+        EXPECT_EQ(GIPCReceiver::kOSAckByte, ReadOneByte(fd, 5000)) << id;
+        GKVMessage reply;
+        EXPECT_TRUE(client.WaitForReply(id, reply, 5000)) << id << " not answered";
+        EXPECT_EQ("success.ok", reply.GetMessageAction()) << id;
+        ::close(fd);
+    }
+    EXPECT_FALSE(mAgent.HasExited());
+}
