@@ -391,8 +391,8 @@ bool GXMLMarkupScan::ToUTF8(std::string_view text, size_t maxBytes, std::string&
         return false;
     // libxml2's own reading of the first bytes, so that the text is read as
     // the parser would have read it.
-    const xmlCharEncoding detected =
-        xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(std::min<size_t>(text.size(), 4)));
+    const xmlCharEncoding detected = xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(text.data()),
+                                                           static_cast<int>(std::min<size_t>(text.size(), 4)));
     const char* from = nullptr;
     switch (detected)
     {

@@ -24,6 +24,9 @@ namespace
 const char* const kLogId = "KVMessageDataHandler";
 const char* const kDuplicateIDFault = "A request with this message id is already being handled.";
 const char* const kOverBudgetFault = "The request holds a list longer than the agent accepts.";
+const std::string kBusyFault = "The client has as many requests waiting as the agent takes (" +
+                               std::to_string(GKVRequestBudget::kMaxRequestsPerClient) +
+                               ", or their bytes): this one was not carried out.";
 // Children of an unparsed request whose start tags name a header key: a
 // request has three; the rest are decoys.
 const size_t kMaxHeaderItemsLookedAt = 8;
@@ -171,11 +174,19 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
         logger.LogDebug(kLogId, "Core received message:\n%s", GKVMessageLogText(*msg).c_str());
     if (IsRefusedSender(*msg) || !IsSenderAnswerable(*msg))
         return;
+    GKVRequestBudget::THold room = GKVRequestBudget::GetSharedInstance().Take(msg->GetMessageSender(), nBytes);
+    if (!room)
+    {
+        QueueReply(GKVReplyMessage_InvalidData(*msg, kBusyFault));
+        return;
+    }
     GScopedLock lock(mIntakeLock, true, nullptr);
     CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
     if (!lock.IsLocked())
         return;
+    mAdmittedRoom = std::move(room);
     HandleMessage(std::move(msg));
+    mAdmittedRoom.reset();
 }
 
 bool GKVMessageDataHandler::TakePing(const std::string& replyName)
@@ -342,6 +353,7 @@ void GKVMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, task, CoreErrorCodes::kNullPointer);
     if (!task)
         return;
+    static_cast<GKVMessageTaskHandler&>(*task).KeepRoom(std::move(mAdmittedRoom));
     const TUInt32 err = GTaskManager::GetSharedInstance().ScheduleTask(task, GTaskManager::kExecutionTime_Now,
                                                                        GTaskManager::kRepeatInterval_NoRepeat);
     if (err == CoreErrorCodes::kItemAlreadyExists)

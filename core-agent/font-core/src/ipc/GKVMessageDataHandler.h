@@ -21,7 +21,9 @@
 // Unreadable payloads are logged by length and a short prefix with secrets
 // cut off, never whole.
 //
-// What a sender cannot make the intake do: a header item past
+// What a sender cannot make the intake do: hold more room among the
+// requests waiting than its share (GKVRequestBudget: a request past it is
+// refused with "fault.invalidData" and its reason); a header item past
 // kMaxHeaderItemBytes is refused before anything else looks at it; a
 // message whose "msg.sender"
 // names the agent's own receiver is dropped (one log line each), since
@@ -59,6 +61,7 @@
 #include "GKVReplyMessage.h"
 #include "GMutex.h"
 #include "GTypes.h"
+#include "GKVRequestBudget.h"
 #include "GXMLMarkupScan.h"
 
 class GKVMessageDataHandler : public GIPCDataHandler
@@ -147,6 +150,9 @@ private:
 
     GMutex mIntakeLock;
     std::atomic<TUInt32> mMaxRequestListItems;
+    // The room of the request HandleData hands on, for its task; under
+    // mIntakeLock.
+    GKVRequestBudget::THold mAdmittedRoom;
 };
 
 class GAgentMessageDataHandler : public GKVMessageDataHandler
