@@ -14,7 +14,9 @@ const std::string kLongNameFault = "A notification name is longer than the agent
                                    std::to_string(GAgentNotificationManager::kMaxNameBytes) + " bytes).";
 const std::string kTooManyFault = "The client would be registered for more notifications than the agent keeps (" +
                                   std::to_string(GAgentNotificationManager::kMaxSubscriptionsPerClient) +
-                                  " for a client, " + std::to_string(GAgentNotificationManager::kMaxSubscriptions) +
+                                  " for a client, " +
+                                  std::to_string(GAgentNotificationManager::kMaxSubscriptionsPerProcess) +
+                                  " for a process, " + std::to_string(GAgentNotificationManager::kMaxSubscriptions) +
                                   " in all): none of the names was registered.";
 }  // namespace
 

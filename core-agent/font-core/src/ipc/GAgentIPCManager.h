@@ -162,6 +162,9 @@ public:
     // process holding the named client's receiver (GAgentClientRoutes):
     // only then is a request naming that client served, and answered there.
     TUInt32 VerifySender(const std::string& name) { return mRoutes.VerifySender(name); }
+    // The process the named client's route counts under, 0 when none is
+    // known: what a client keeps is bounded per process too.
+    TUInt32 GetClientProcess(const std::string& name) { return mRoutes.GetHolder(name); }
     // How long a delivery waits for a client to take its connection, its
     // bytes or its acknowledgement. A client's receiver acknowledges as it
     // reads, before it handles anything; one silent for this long has

@@ -175,6 +175,7 @@ TUInt32 GAgentNotificationManager::RegisterClientForNotifications(const std::str
         CHK_COND(GLogger::kLoggingLevel_Info, kLogId, name.size() > kMaxNameBytes, CoreErrorCodes::kInvalidParam);
         lowerNames.insert(GStringUtils::OSToLowerCase(name));
     }
+    const TUInt32 process = GAgentIPCManager::GetSharedInstance().GetClientProcess(client);
     GScopedLock lock(mLock, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
     // Checked whole first: a registration is kept whole or not at all.
@@ -183,8 +184,10 @@ TUInt32 GAgentNotificationManager::RegisterClientForNotifications(const std::str
         added += FindNotificationClientPair(lowerName, client) == mNotificationReceivers.end() ? 1 : 0;
     auto counted = mClientCounts.find(client);
     const size_t kept = counted == mClientCounts.end() ? 0 : counted->second;
-    if (added != 0 &&
-        (kept + added > kMaxSubscriptionsPerClient || mNotificationReceivers.size() + added > kMaxSubscriptions))
+    auto byProcess = mProcessCounts.find(process);
+    const size_t keptByProcess = byProcess == mProcessCounts.end() ? 0 : byProcess->second;
+    if (added != 0 && (kept + added > kMaxSubscriptionsPerClient || keptByProcess + added > kMaxSubscriptionsPerProcess ||
+                       mNotificationReceivers.size() + added > kMaxSubscriptions))
     {
         GLogger::GetSharedInstance().LogWarning(
             kLogId, "Not registering %zu more notifications for a client keeping %zu (%zu kept in all)", added, kept,
@@ -192,14 +195,15 @@ TUInt32 GAgentNotificationManager::RegisterClientForNotifications(const std::str
         CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, kTooManySubscriptions);
     }
     for (const std::string& lowerName : lowerNames)
-        AddPairLocked(lowerName, client, connectionID);
+        AddPairLocked(lowerName, SSubscriber{client, connectionID, process});
     DebugDumpNotificationReceivers();
     return CoreErrorCodes::kSuccess;
 }
 
-void GAgentNotificationManager::AddPairLocked(const std::string& lowerName, const std::string& client,
-                                              TUInt64 connectionID)
+void GAgentNotificationManager::AddPairLocked(const std::string& lowerName, const SSubscriber& subscriber)
 {
+    const std::string& client = subscriber.client;
+    const TUInt64 connectionID = subscriber.connectionID;
     GLogger& logger = GLogger::GetSharedInstance();
     auto registered = FindNotificationClientPair(lowerName, client);
     if (registered != mNotificationReceivers.end())
@@ -214,8 +218,9 @@ void GAgentNotificationManager::AddPairLocked(const std::string& lowerName, cons
     else
     {
         logger.LogDebug(kLogId, "Registering notification '%s' for client '%s'", lowerName.c_str(), client.c_str());
-        mNotificationReceivers.emplace(lowerName, SSubscriber{client, connectionID});
+        mNotificationReceivers.emplace(lowerName, subscriber);
         ++mClientCounts[client];
+        ++mProcessCounts[subscriber.process];
     }
 }
 
@@ -224,6 +229,9 @@ void GAgentNotificationManager::ErasePairLocked(TReceiverMap::iterator pair)
     auto counted = mClientCounts.find(pair->second.client);
     if (counted != mClientCounts.end() && --counted->second == 0)
         mClientCounts.erase(counted);
+    auto byProcess = mProcessCounts.find(pair->second.process);
+    if (byProcess != mProcessCounts.end() && --byProcess->second == 0)
+        mProcessCounts.erase(byProcess);
     mNotificationReceivers.erase(pair);
 }
 

@@ -28,9 +28,10 @@
 // What is kept of what clients name is bounded: a name is at most
 // kMaxNameBytes long (refused where a request is read), one client (a
 // receiver name, itself at most GIPCReceiver::kMaxReceiverNameBytes) keeps
-// at most kMaxSubscriptionsPerClient pairs, and all clients together
-// kMaxSubscriptions: a process at the routes' bound of receivers takes half
-// of them. A registration past a bound registers none of its names.
+// at most kMaxSubscriptionsPerClient pairs, the clients of one process
+// (GAgentIPCManager::GetClientProcess) kMaxSubscriptionsPerProcess, and all
+// clients together kMaxSubscriptions. A registration past a bound registers
+// none of its names.
 //
 // One recursive mutex serialises posting, registering and unregistering; a
 // post holds it only while it queues the notification to its recipients
@@ -60,6 +61,7 @@ public:
     static constexpr size_t kMaxNameBytes = 256;
     // A client subscribes to each notification it handles, a few dozen.
     static constexpr size_t kMaxSubscriptionsPerClient = 128;
+    static constexpr size_t kMaxSubscriptionsPerProcess = 1024;
     static constexpr size_t kMaxSubscriptions = 16384;
     // A registration past a bound.
     static constexpr TUInt32 kTooManySubscriptions = CoreErrorCodes::kIndexOutOfRange;
@@ -102,6 +104,8 @@ protected:
     {
         std::string client;
         TUInt64 connectionID = 0;
+        // The process its route counted under when it registered (0: none).
+        TUInt32 process = 0;
     };
     typedef std::multimap<std::string, SSubscriber> TReceiverMap;
 
@@ -120,11 +124,13 @@ private:
                                 TUInt64 posterConnectionID);
 
     // Under mLock: the pair kept once, its client's count updated.
-    void AddPairLocked(const std::string& lowerName, const std::string& client, TUInt64 connectionID);
+    void AddPairLocked(const std::string& lowerName, const SSubscriber& subscriber);
     void ErasePairLocked(TReceiverMap::iterator pair);
 
     GRecursiveMutex mLock;
     TReceiverMap mNotificationReceivers;
     // Client -> how many pairs it keeps, for the clients keeping any.
     std::map<std::string, size_t> mClientCounts;
+    // Process -> how many pairs its clients keep, for the processes keeping any.
+    std::map<TUInt32, size_t> mProcessCounts;
 };

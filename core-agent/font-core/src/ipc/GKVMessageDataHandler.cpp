@@ -174,7 +174,10 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
         logger.LogDebug(kLogId, "Core received message:\n%s", GKVMessageLogText(*msg).c_str());
     if (IsRefusedSender(*msg) || !IsSenderAnswerable(*msg))
         return;
-    GKVRequestBudget::THold room = GKVRequestBudget::GetSharedInstance().Take(msg->GetMessageSender(), nBytes);
+    // Counted per process: one of many receivers takes no more.
+    const TUInt32 process = GAgentIPCManager::GetSharedInstance().GetClientProcess(msg->GetMessageSender());
+    const std::string client = process != 0 ? "process " + std::to_string(process) : msg->GetMessageSender();
+    GKVRequestBudget::THold room = GKVRequestBudget::GetSharedInstance().Take(client, nBytes);
     if (!room)
     {
         QueueReply(GKVReplyMessage_InvalidData(*msg, kBusyFault));

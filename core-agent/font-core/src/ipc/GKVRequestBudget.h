@@ -4,7 +4,8 @@
 // finished (scheduled, queued or running) hold, each as its frame's bytes:
 // a task keeps its whole message, and a client sending slow requests
 // faster than they run would otherwise grow the agent without end. One
-// client (a "msg.sender") holds at most kMaxRequestsPerClient requests and
+// client (the process holding the receiver a request names, or that name
+// when none is known) holds at most kMaxRequestsPerClient requests and
 // kMaxBytesPerClient bytes, all clients together kMaxRequests and kMaxBytes;
 // a request past a bound is refused, not kept.
 //

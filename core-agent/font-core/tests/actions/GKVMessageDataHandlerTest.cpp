@@ -223,8 +223,9 @@ TEST_F(GKVMessageDataHandlerTest, RequestStoppedWhileQueuedIsAnsweredStoppedAndN
 }
 
 // Every task thread held, so that requests wait: one client's past its
-// share is refused in words, another client's is still taken, and once the
-// threads go on every request taken is answered and its room given back.
+// share is refused in words, as is another receiver's of the same process,
+// and once the threads go on every request taken is answered, its room
+// given back, and the other receiver is served.
 TEST_F(GKVMessageDataHandlerTest, RequestsPastAClientsShareOfTheWaitingRoomAreRefusedInWords)
 {
     GKVRequestBudget& budget = GKVRequestBudget::GetSharedInstance();
@@ -259,8 +260,9 @@ TEST_F(GKVMessageDataHandlerTest, RequestsPastAClientsShareOfTheWaitingRoomAreRe
     EXPECT_EQ("The client has as many requests waiting as the agent takes (256, or their bytes): this one was not "
               "carried out.",
               reply.GetMessageFault());
-    GKVMessage another = Message("handshake");
-    const std::string anotherID = Deliver(another, other);
+    GKVMessage sameProcess = Message("handshake");
+    ASSERT_TRUE(Ask(sameProcess, other, reply));
+    EXPECT_EQ("fault.invalidData", reply.GetMessageAction());
 
     gate.Open();
     for (const std::string& id : taken)
@@ -268,9 +270,10 @@ TEST_F(GKVMessageDataHandlerTest, RequestsPastAClientsShareOfTheWaitingRoomAreRe
         ASSERT_TRUE(client.WaitForReply(id, reply)) << id;
         EXPECT_EQ("success.ok", reply.GetMessageAction()) << id;
     }
-    ASSERT_TRUE(other.WaitForReply(anotherID, reply));
-    EXPECT_EQ("success.ok", reply.GetMessageAction());
     EXPECT_TRUE(EventuallyTrue([&] { return budget.GetCount() == idle; })) << budget.GetCount() << " held";
+    GKVMessage later = Message("handshake");
+    ASSERT_TRUE(Ask(later, other, reply));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
 }
 
 TEST(GKVMessageDataHandlerPayloadTest, DescriptionShowsLengthAndAPrintablePrefixWithoutEntries)

@@ -1854,6 +1854,20 @@ TEST_F(FontctlStalledClientsTest, NamesAClientWouldHaveKeptPastTheirBoundsAreRef
     client.Forget();
     GKVMessage_RegisterForNotifications oneMore(std::vector<std::string>{"test.notification.more"});
     EXPECT_TRUE(refusedWith(oneMore, "none of the names was registered", "the 129th subscription"));
+    // Other receivers of this process, each at its own bound: together they
+    // keep at most 1,024.
+    std::vector<std::unique_ptr<FcReadingClient>> others;
+    size_t registeredOthers = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        others.push_back(std::make_unique<FcReadingClient>());
+        GKVMessage_RegisterForNotifications own(names);
+        ASSERT_TRUE(others.back()->IsRegistered() && others.back()->Send(own));
+        ASSERT_TRUE(others.back()->WaitFor(own.GetMessageID(), 5000, at)) << "other receiver " << i;
+        registeredOthers += others.back()->WaitFor("success.ok", 0, at) ? 1 : 0;
+    }
+    EXPECT_EQ(7u, registeredOthers);
+    EXPECT_TRUE(others.back()->WaitFor("1024 for a process", 0, at));
     int refusedAt = -1;
     for (int i = 0; i < 300 && refusedAt < 0; ++i)
     {
