@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <iconv.h>
 #include <libxml/encoding.h>
+
+#include "GTextEncoding.h"
 
 namespace
 {
@@ -414,22 +415,8 @@ bool GXMLMarkupScan::ToUTF8(std::string_view text, size_t maxBytes, std::string&
     default:
         return false;
     }
-    iconv_t cd = ::iconv_open("UTF-8", from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (!GTextEncoding::OSConvert("UTF-8", from, text, maxBytes, utf8))
         return false;
-    utf8.resize(maxBytes);
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* out = utf8.data();
-    size_t outLeft = utf8.size();
-    const size_t done = ::iconv(cd, &in, &inLeft, &out, &outLeft);
-    ::iconv_close(cd);
-    if (done == static_cast<size_t>(-1) || inLeft != 0)
-    {
-        utf8.clear();
-        return false;
-    }
-    utf8.resize(utf8.size() - outLeft);
     // The byte order mark, now UTF-8's, is no markup.
     if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
         utf8.erase(0, 3);

@@ -17,6 +17,7 @@
 #include "GFileSystemSpec.h"
 #include "GLibXML.h"
 #include "GKVTree.h"
+#include "GLogCapture.h"
 #include "GLogger.h"
 
 namespace
@@ -321,18 +322,7 @@ TEST(GLibXMLTest, ASlowParseHoldsNoOtherThreadsParse)
 
 TEST(GLibXMLTest, ADocumentOfManyFaultsWritesAFewOfLibxml2sMessagesAndCountsTheRest)
 {
-    class CapturingAppender : public GLogAppender
-    {
-    public:
-        explicit CapturingAppender(std::vector<std::string>& lines) : mLines(lines) {}
-        void Log(const std::string& line) override { mLines.push_back(line); }
-
-    private:
-        std::vector<std::string>& mLines;
-    };
-    std::vector<std::string> lines;
-    GLogger& logger = GLogger::GetSharedInstance();
-    logger.SetAppender("libxml-test", new CapturingAppender(lines));
+    GSharedLogCapture capture;
     // libxml2 says each undeclared entity of the document.
     std::string text = "<a>";
     for (int i = 0; i < 1000; ++i)
@@ -340,16 +330,9 @@ TEST(GLibXMLTest, ADocumentOfManyFaultsWritesAFewOfLibxml2sMessagesAndCountsTheR
     text += "</a>";
     GLibXMLDoc doc;
     (void)GLibXML::ParseString(text, doc);
-    logger.SetAppender("libxml-test", nullptr);
 
-    size_t messages = 0;
-    size_t counted = 0;
-    for (const std::string& line : lines)
-    {
-        messages += line.find("libxml2 line") != std::string::npos ? 1 : 0;
-        counted += line.find("more messages of the same document not written") != std::string::npos ? 1 : 0;
-    }
+    const size_t messages = capture.CountContaining("libxml2 line");
     EXPECT_GE(messages, 1u);
     EXPECT_LE(messages, 5u);
-    EXPECT_EQ(1u, counted) << lines.size() << " lines";
+    EXPECT_EQ(1u, capture.CountContaining("more messages of the same document not written")) << capture.All();
 }

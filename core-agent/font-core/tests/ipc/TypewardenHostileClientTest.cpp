@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GSqliteDatabase.h"
+#include "GTextEncoding.h"
 
 namespace
 {
@@ -164,19 +164,9 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
 // mark), or a note that the fixture could not be made.
 std::string Converted(const char* encoding, const std::string& utf8)
 {
-    iconv_t cd = ::iconv_open(encoding, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string("no iconv for ") + encoding;
-    std::string out(utf8.size() * 4 + 8, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* to = out.data();
-    size_t outLeft = out.size();
-    const size_t done = ::iconv(cd, &in, &inLeft, &to, &outLeft);
-    ::iconv_close(cd);
-    if (done == static_cast<size_t>(-1))
+    std::string out;
+    if (!GTextEncoding::OSConvert(encoding, "UTF-8", utf8, utf8.size() * 4 + 8, out))
         return std::string("not converted to ") + encoding;
-    out.resize(out.size() - outLeft);
     return out;
 }
 
