@@ -32,7 +32,8 @@ GAgentIPCManager::GAgentIPCManager() : mStopRequested(false)
         GAgentOutbox::SAsyncDelivery(),
         [this](const std::string& recipient, GAgentOutbox::TBytes bytes, bool bWaitForAck,
                GAgentOutbox::TFinished finished)
-        { DeliverBytes(recipient, std::move(bytes), bWaitForAck, std::move(finished)); });
+        { DeliverBytes(recipient, std::move(bytes), bWaitForAck, std::move(finished)); },
+        [this](const std::string& recipient) { return mRoutes.GetHolder(recipient); });
 }
 
 GAgentIPCManager::~GAgentIPCManager()
