@@ -75,6 +75,7 @@ public:
     static SReason ExplainForProduct(GOrchidraConfig::EProductMode mode, TUInt32 err);
     // In words, a connection that the running agent ended before it took
     // the request (GIPCSender::kReceiverDisconnected or kSendDataFailed on
-    // a connection just made); "" for any other code.
+    // a connection just made): that it is not running once it has ended,
+    // else that it had its most connections; "" for any other code.
     static std::string DescribeEndedConnection(TUInt32 err);
 };

@@ -735,6 +735,9 @@ std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
 {
     if (err != GIPCSender::kReceiverDisconnected && err != GIPCSender::kSendDataFailed)
         return std::string();
+    bool isRunning = true;
+    if (GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning) == CoreErrorCodes::kSuccess && !isRunning)
+        return "the agent ended before it took the request and is not running now; start it again";
     return "the agent ended the connection before it took the request: it serves a limited number of "
            "connections at once and had that many; try again in a moment";
 }

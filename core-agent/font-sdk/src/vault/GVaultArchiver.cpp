@@ -111,7 +111,8 @@ GVaultArchiver::GVaultArchiver(const GFileSystemSpec& zipFileSpec)
       mVaultPrefChanged(false),
       mLastProgressValue(0),
       mRangeSent(false),
-      mTempDirLockFd(-1)
+      mTempDirLockFd(-1),
+      mStagingLockFd(-1)
 {
 }
 
@@ -122,6 +123,8 @@ GVaultArchiver::~GVaultArchiver()
     mThread.reset();
     if (mTempDirLockFd >= 0)
         ::close(mTempDirLockFd);
+    if (mStagingLockFd >= 0)
+        ::close(mStagingLockFd);
 }
 
 void GVaultArchiver::SetSynchronous(bool synchronous)
@@ -289,7 +292,10 @@ TUInt32 GVaultArchiver::ShutdownCore()
              CoreErrorCodes::kNotSupported);
 
     TUInt32 err = handler(true, true);
-    if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable)
+    // An agent that ended meanwhile (killed too) is as stopped as asked.
+    if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable ||
+        (err != CoreErrorCodes::kSuccess && GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning) == 0 &&
+         !isRunning))
         err = CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;

@@ -282,14 +282,31 @@ TUInt32 GVaultArchiver::CheckArchiveDestination()
 {
     GFileSystemSpec folder(mZipFileSpec);
     folder.RemoveLastPathComponent();
-    const TUInt32 err = OSCheckCanWriteInto(folder);
-    if (err == CoreErrorCodes::kSuccess)
-        return CoreErrorCodes::kSuccess;
     const std::string path = folder.GetFullPath();
-    mFailureDescription = err == GFileSystem::kDirectoryNotFound
-                              ? "no folder at '" + path + "' to write the archive into"
-                              : "permission denied: the archive may not be written into '" + path + "'";
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
+    TUInt32 err = OSCheckCanWriteInto(folder);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        mFailureDescription = err == GFileSystem::kDirectoryNotFound
+                                  ? "no folder at '" + path + "' to write the archive into"
+                                  : "permission denied: the archive may not be written into '" + path + "'";
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
+    }
+    // Only a file of the user's own is replaced by the archive; anything
+    // else at its name is refused before the agent is stopped.
+    std::string what;
+    err = OSCheckReplaceable(mZipFileSpec, what);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        mFailureDescription = "nothing was archived: '" + mZipFileSpec.GetFullPath() + "' " + what;
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+    }
+    TUInt64 freeBytes = 0;
+    if (OSGetFreeBytes(folder, freeBytes) == CoreErrorCodes::kSuccess && freeBytes < kRoomMarginBytes)
+    {
+        mFailureDescription = "nothing was archived: the archive's folder " + path + " is on a full disk (" +
+                              std::to_string(freeBytes / 1024) + " KB free); free some space on it";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kRunningOutOfDiskSpace);
+    }
     return CoreErrorCodes::kSuccess;
 }
 
@@ -377,7 +394,7 @@ void GVaultArchiver::RemoveLeftovers()
     GFileSystemSpec copies;
     if (OSGetPrivateCopiesFolder(copies, false) == CoreErrorCodes::kSuccess)
     {
-        OSRemoveAbandonedCopies(copies);
+        OSRemoveAbandonedCopies(copies, std::string());
         OSRemovePrivateCopiesFolderIfEmpty();
     }
     GFileSystemSpec archiveFolder(mZipFileSpec);

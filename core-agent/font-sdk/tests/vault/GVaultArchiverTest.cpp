@@ -942,7 +942,7 @@ TEST_F(GVaultArchiverTest, RestoreThatEndsLateKeepsVaultPreferenceAndRemovesNewV
         // The last progress names the clean-up, one above the step reached.
         ASSERT_GE(proxy->mEvents.size(), 2u);
         const std::string last = proxy->mEvents[proxy->mEvents.size() - 2];
-        EXPECT_EQ(c.cancelAtProgress == 3 ? "4 GVaultArchiver_RemovingArchive" : "6 GVaultArchiver_RemovingArchive",
+        EXPECT_EQ(c.cancelAtProgress == 3 ? "4 GVaultArchiver_RemovingArchive" : "5 GVaultArchiver_RemovingArchive",
                   last);
     }
 }

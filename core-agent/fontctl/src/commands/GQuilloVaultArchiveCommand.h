@@ -5,12 +5,14 @@
 // before the task starts shows nowhere else, so it is reported on stderr.
 // The archiver stops a running agent first; the agent ends the command as
 // it began it: running when it ran, stopped when it did not.
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <string>
 
 #include <boost/make_shared.hpp>
 
+#include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GCLICommandInterpreter.h"
 #include "GFileSystemSpec.h"
@@ -66,7 +68,10 @@ public:
         else if (printer->GetTaskResultCode() != 0)
         {
             // The printed record has it too; stderr is where the user looks.
-            if (!printer->GetTaskFault().empty())
+            // The generic code says nothing the sentence does not.
+            if (printer->GetTaskResultCode() == CoreErrorCodes::kError && !printer->GetTaskFault().empty())
+                std::cerr << "Error: " << printer->GetTaskFault() << std::endl;
+            else if (!printer->GetTaskFault().empty())
                 WriteQuilloFailureLine(printer->GetTaskResultCode(), printer->GetTaskFault());
             interpreter.ReportCommandFailure();
         }
