@@ -238,9 +238,10 @@ TUInt32 GVaultArchiver::CheckRestoreRoom()
     if (parent.GetFullPath().empty() || GFileSystem::OSGetFileSize(mZipFileSpec, archiveBytes) != CoreErrorCodes::kSuccess ||
         OSGetFreeBytes(parent, freeBytes) != CoreErrorCodes::kSuccess || freeBytes >= archiveBytes + kRoomMarginBytes)
         return CoreErrorCodes::kSuccess;
-    mFailureDescription = "nothing was restored: the vault's folder " + parent.GetFullPath() + " is on a disk with " +
-                          std::to_string(freeBytes / 1024) + " KB free, and the archive alone takes " +
-                          std::to_string(archiveBytes / 1024) + " KB; free some space on it";
+    mFailureDescription = "nothing was restored: the vault's folder " + parent.GetFullPath() +
+                          " is on a disk without enough free space for it (" + std::to_string(freeBytes / 1024) +
+                          " KB free, and the archive alone takes " + std::to_string(archiveBytes / 1024) +
+                          " KB); free some space on it";
     CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kRunningOutOfDiskSpace);
 }
 

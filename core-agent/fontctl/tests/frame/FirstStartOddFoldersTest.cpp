@@ -1536,6 +1536,72 @@ TEST(FirstStartOddFoldersTest, EveryFolderAboveOrBelowTheAgentsOwnThatAnotherUse
          " can be written by the group " + groupName + ", which holds other users (mode 0775)"});
 }
 
+// Access-list entries count as the mode bits do: an entry that lets another
+// user, or a group holding another user, write in a folder of the agent's
+// stops the start with status 5 naming the folder; a read-only entry, or
+// one the mask takes write from, lets the start come up. Taken out again,
+// the entry stops nothing.
+TEST(FirstStartOddFoldersTest, AnAccessListEntryThatLetsAnotherUserWriteStopsTheStartAsTheModeWould)
+{
+    const gid_t group = GroupOfAnotherUser();
+    const struct group* groupEntry = ::getgrgid(group);
+    const std::string groupName = groupEntry != nullptr ? groupEntry->gr_name : std::to_string(group);
+    const std::string user = std::to_string(kSecondUser);
+    struct SEntry
+    {
+        std::string entries;  // setfacl -m's words
+        std::string says;     // "" when the start comes up
+        bool everyFolder;     // tried on every folder below, else on the first two
+    };
+    const SEntry entries[] = {
+        {"user:" + user + ":rwx", " can be written by uid " + user + " through its access list", true},
+        {"group:" + groupName + ":rwx",
+         " can be written by the group " + groupName + ", which holds other users, through its access list", false},
+        {"user:" + user + ":r-x", "", false},
+        {"user:" + user + ":rwx,mask::r-x", "", false},
+        {"group:" + groupName + ":r-x", "", false},
+    };
+    const auto env = [](const char* name) { return [name] { return NewHome::Env(name); }; };
+    const std::pair<const char*, std::function<std::string()>> folders[] = {
+        {"$XDG_DATA_HOME", env("XDG_DATA_HOME")},
+        {"the home", env("HOME")},
+        {".local", [] { return NewHome::Env("HOME") + "/.local"; }},
+        {"$XDG_CONFIG_HOME", env("XDG_CONFIG_HOME")},
+        {"$XDG_STATE_HOME", env("XDG_STATE_HOME")},
+    };
+    const auto setfacl = [](const std::vector<std::string>& words) {
+        std::vector<std::string> line = {"/usr/bin/setfacl"};
+        line.insert(line.end(), words.begin(), words.end());
+        return RunFontctlProgram(line, nullptr);
+    };
+    for (size_t f = 0; f < std::size(folders); ++f)
+        for (const SEntry& entry : entries)
+        {
+            if (f >= 2 && !entry.everyFolder)
+                continue;
+            const auto& [folderName, folderPath] = folders[f];
+            const std::string name = std::string(folderName) + " with " + entry.entries;
+            SCOPED_TRACE(name);
+            NewHome home;
+            const SCase c{name.c_str(), folderPath, false, EOdd::kFile, true, true};
+            ExpectComesUpAndServes(c);
+            const std::string path = folderPath();
+            MakeFolder(path, 0700);
+            const SRun set = setfacl({"-m", entry.entries, path});
+            ASSERT_EQ(0, set.status) << set.out << set.err;
+            if (entry.says.empty())
+            {
+                ExpectComesUpAndServes(c);
+                continue;
+            }
+            ExpectTheStartRefused(path, name, entry.says);
+            const SRun removed = setfacl({"-b", path});
+            ASSERT_EQ(0, removed.status) << removed.out << removed.err;
+            ASSERT_EQ(0, ::chmod(path.c_str(), 0700));
+            ExpectComesUpAndServes(c);
+        }
+}
+
 // Another user's file at one of the agent's own names, readable or not:
 // the start stops with status 5 and one sentence naming the file, not a
 // bare code; made the user's again, the next start comes up.
