@@ -627,7 +627,18 @@ public:
         return run;
     }
 
+    pid_t GetPid() const { return mPid; }
+    // What it printed so far.
+    std::string OutSoFar() const { return Slurp(mFolder + "/out"); }
+    // Whether it has ended, without waiting (Wait still gives its result).
+    bool HasEnded() const
+    {
+        siginfo_t info = {};
+        return mPid <= 0 || (::waitid(P_PID, mPid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == mPid);
+    }
+
 private:
+
     std::string mFolder;
     pid_t mPid = -1;
 };
@@ -686,6 +697,244 @@ TEST(FontctlVaultArchiveTest, ARestoreWhileAnotherRunsIsRefusedInWordsAndLosesNo
     run = RunFontctl({"-getWorkgroups"});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     StopLeftAgent();
+}
+
+// The vault the settings name, as the stored preference has it.
+std::string SettingsVault()
+{
+    // Stored as a value's XML: <value type="string" ...><str>path</str></value>.
+    const std::string stored =
+        QueryOne(std::string(std::getenv("XDG_CONFIG_HOME")) + "/corvanta/com.corvanta.TressoryLumera.db",
+                 "SELECT value FROM KeyValue WHERE key = 'vault.path';");
+    std::smatch path;
+    return std::regex_search(stored, path, std::regex("<str>([^<]*)</str>")) ? path[1].str() : stored;
+}
+
+// The vault whose font database the process has open, "" for none.
+std::string OpenVaultOf(pid_t pid)
+{
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    {
+        const std::string target = LinkTarget(fd.path().string());
+        const std::string name = "/TressoryLumera.db";
+        if (target.size() > name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0)
+            return target.substr(0, target.size() - name.size());
+    }
+    return "";
+}
+
+// The files fontconfig lists (a program started now) that lie in the
+// user's data folder, where every vault is: what the agent activated.
+std::vector<std::string> ListedVaultFiles()
+{
+    std::error_code error;
+    const std::string data = std::filesystem::canonical(std::getenv("XDG_DATA_HOME"), error).string() + "/";
+    std::vector<std::string> found;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("fc-list -f '%{file}\\n' 2>/dev/null", "r"), &::pclose);
+    char line[4096];
+    while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
+    {
+        std::string listed(line);
+        if (!listed.empty() && listed.back() == '\n')
+            listed.pop_back();
+        std::error_code ignored;
+        const std::string real = std::filesystem::canonical(listed, ignored).string();
+        if (real.rfind(data, 0) == 0)
+            found.push_back(real);
+    }
+    return found;
+}
+
+// The folders a restore left in the vaults' folder, by name.
+std::vector<std::string> VaultsFolderEntries()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera", error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The ids of the test's faces in the database of vault, comma-separated.
+std::string TestFaceIDs(const std::string& vault)
+{
+    return QueryOne(vault + "/TressoryLumera.db",
+                    "SELECT group_concat(id) FROM FontFace WHERE postscript_name LIKE 'Interrupted%';");
+}
+
+// A restore interrupted at each of its steps by signal: once it has ended,
+// the settings, the running agent's open database and fontctl name one
+// vault, a whole one; a deactivation of every face of it leaves fontconfig
+// listing none of the vaults' files; no half-made vault is left (a caught
+// signal removes it, one a kill left is hidden and goes with the next
+// restore).
+void ExpectInterruptedRestoresLeaveOneVaultInUse(int signal)
+{
+    FontctlTestHome home;
+    struct SLeftAgentStopper
+    {
+        ~SLeftAgentStopper() { StopLeftAgent(); }
+    } leftAgentStopper;
+    const std::string folder = FmTestMakeTempFolder("interrupted");
+    const std::string font =
+        WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"InterruptedSans", "InterruptedSans.ttf");
+    std::vector<std::unique_ptr<FcAgentProcess>> agents;
+    agents.push_back(std::make_unique<FcAgentProcess>());
+    ASSERT_TRUE(agents.back()->StartService());
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Interrupted", run);
+    ASSERT_FALSE(library.empty()) << run.out << run.err;
+    run = RunFontctl({"-addFonts", "paths=" + font, "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    const std::string archive = folder + "/vault.zip";
+    run = RunFontctl({"-archiveVault", "path=" + archive});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+
+    const char* const steps[] = {"Making the new vault", "Unpacking the archive", "Stopping Typewarden",
+                                 "Switching to the restored vault"};
+    for (const char* step : steps)
+    {
+        SCOPED_TRACE(step);
+        if (!AgentRuns())
+        {
+            agents.push_back(std::make_unique<FcAgentProcess>());
+            ASSERT_TRUE(agents.back()->StartService());
+        }
+        // A face of the vault in use is active before the restore.
+        const std::string before = SettingsVault();
+        run = RunFontctl({"-activateFonts", "ids=" + TestFaceIDs(before), "mode=permanent"});
+        ASSERT_EQ(0, run.status) << run.out << run.err;
+        ASSERT_TRUE(EventuallyTrue([] { return !ListedVaultFiles().empty(); }, 20000));
+
+        FontctlRunning restore({"-unarchiveVault", "path=" + archive});
+        // Held still once it names the step, so the signal lands there.
+        EXPECT_TRUE(EventuallyTrue(
+            [&] { return restore.OutSoFar().find(" - " + std::string(step) + " - ") != std::string::npos ||
+                         restore.HasEnded(); },
+            30000));
+        ::kill(restore.GetPid(), SIGSTOP);
+        ::kill(restore.GetPid(), signal);
+        ::kill(restore.GetPid(), SIGCONT);
+        const SRun ended = restore.Wait();
+        if (signal != SIGKILL && ended.status != 0)
+        {
+            EXPECT_EQ(128 + signal, ended.status) << ended.out << ended.err;
+            EXPECT_NE(std::string::npos, ended.err.find("Error: interrupted by ")) << ended.err;
+        }
+
+        // fontctl reaches the vault the settings name, through the agent
+        // that has it open.
+        if (!AgentRuns())
+        {
+            agents.push_back(std::make_unique<FcAgentProcess>());
+            ASSERT_TRUE(agents.back()->StartService());
+        }
+        const std::string inUse = SettingsVault();
+        ASSERT_FALSE(inUse.empty());
+        // What fontctl said is what holds.
+        if (ended.err.find("nothing was restored") != std::string::npos)
+        {
+            EXPECT_EQ(before, inUse) << ended.out << ended.err;
+        }
+        else if (ended.status == 0 || ended.err.find("that stands") != std::string::npos)
+        {
+            EXPECT_NE(before, inUse) << ended.out << ended.err;
+        }
+        EXPECT_TRUE(EventuallyTrue([&] { return OpenVaultOf(AgentPid()) == inUse; }, 20000))
+            << OpenVaultOf(AgentPid()) << " is open, the settings name " << inUse;
+        const std::string ids = TestFaceIDs(inUse);
+        ASSERT_FALSE(ids.empty()) << inUse;
+        run = RunFontctl({"-deactivateFonts", "ids=" + ids});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_TRUE(EventuallyTrue([] { return ListedVaultFiles().empty(); }, 20000))
+            << ListedVaultFiles().front();
+
+        // Every vault left is whole; a caught signal leaves no hidden one.
+        for (const auto& [name, database] : LibraryDatabases())
+            EXPECT_NE("", QueryOne(database, "SELECT count(*) FROM FontWorkgroup;")) << name;
+        for (const std::string& name : VaultsFolderEntries())
+        {
+            if (signal != SIGKILL)
+            {
+                EXPECT_NE(0u, name.rfind(".Tressory Lumera.restore-", 0)) << name;
+            }
+        }
+    }
+    // The next restore takes away what killed ones left.
+    StopLeftAgent();
+    run = RunFontctl({"-unarchiveVault", "path=" + archive});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    for (const std::string& name : VaultsFolderEntries())
+        EXPECT_NE(0u, name.rfind(".Tressory Lumera.restore-", 0)) << name;
+}
+
+TEST(FontctlVaultArchiveTest, ARestoreInterruptedAtAnyStepBySIGINTLeavesOneVaultInUse)
+{
+    ExpectInterruptedRestoresLeaveOneVaultInUse(SIGINT);
+}
+
+TEST(FontctlVaultArchiveTest, ARestoreKilledAtAnyStepLeavesOneVaultInUse)
+{
+    ExpectInterruptedRestoresLeaveOneVaultInUse(SIGKILL);
+}
+
+// An archive whose name holds what it may not replace (a folder, a pipe, a
+// device, another user's file) is refused in words before the agent is
+// stopped: the same agent serves on, its temporary activation still seen,
+// and what stands at the name is as it was.
+TEST(FontctlVaultArchiveTest, AnArchiveOntoWhatItMayNotReplaceIsRefusedBeforeTheAgentStops)
+{
+    FontctlTestHome home;
+    const std::string folder = FmTestMakeTempFolder("refused");
+    const std::string font =
+        WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"InterruptedSans", "InterruptedSans.ttf");
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Refused", run);
+    ASSERT_FALSE(library.empty()) << run.out << run.err;
+    run = RunFontctl({"-addFonts", "paths=" + font, "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    run = RunFontctl({"-activateFonts", "ids=" + TestFaceIDs(SettingsVault()), "mode=temporary"});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    ASSERT_TRUE(EventuallyTrue([] { return !ListedVaultFiles().empty(); }, 20000));
+
+    const std::string existingFolder = folder + "/a-folder.zip";
+    std::filesystem::create_directories(existingFolder);
+    const std::string fifo = folder + "/a-pipe.zip";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string othersFile = folder + "/others.zip";
+    std::ofstream(othersFile) << "another user's";
+    ASSERT_EQ(0, ::chown(othersFile.c_str(), 65533, 65533));
+    const std::pair<std::string, std::string> cases[] = {
+        {existingFolder, "is a folder"},
+        {fifo, "is no plain file (a pipe, a socket or a device)"},
+        {"/dev/null", "is no plain file (a pipe, a socket or a device)"},
+        {othersFile, "belongs to another user (uid 65533), not to you"},
+    };
+    for (const auto& [path, says] : cases)
+    {
+        SCOPED_TRACE(path);
+        struct stat before;
+        ASSERT_EQ(0, ::lstat(path.c_str(), &before));
+        run = RunFontctl({"-archiveVault", "path=" + path});
+        EXPECT_EQ(1, run.status) << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("nothing was archived: '" + path + "' " + says)) << run.err;
+        EXPECT_EQ(std::string::npos, run.out.find("Stopping Typewarden")) << run.out;
+        EXPECT_EQ(agent.GetPid(), AgentPid());
+        EXPECT_FALSE(agent.HasExited());
+        EXPECT_FALSE(ListedVaultFiles().empty());
+        struct stat after;
+        ASSERT_EQ(0, ::lstat(path.c_str(), &after));
+        EXPECT_EQ(before.st_mode, after.st_mode);
+        EXPECT_EQ(before.st_uid, after.st_uid);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+    }
+    EXPECT_EQ("another user's", Slurp(othersFile));
+    EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
 }
 
 TEST(FontctlVaultArchiveTest, ArchiveAndRestoreWhileTheAgentRunsBringBackTheLibraryAndKeepItRunning)
