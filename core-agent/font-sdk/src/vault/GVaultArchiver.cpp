@@ -112,7 +112,8 @@ GVaultArchiver::GVaultArchiver(const GFileSystemSpec& zipFileSpec)
       mLastProgressValue(0),
       mRangeSent(false),
       mTempDirLockFd(-1),
-      mStagingLockFd(-1)
+      mStagingLockFd(-1),
+      mCopyBytes(0)
 {
 }
 

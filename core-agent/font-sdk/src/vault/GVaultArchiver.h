@@ -277,8 +277,10 @@ protected:
     // file. Asked before the agent is stopped, as the destination is.
     TUInt32 CheckVaultFitsArchive();
     // Whether the private folder of the vault copies can be made in the
-    // temporary folder (TMPDIR): GFileSystem::kDirectoryNotFound or
-    // kPermissionsIssue otherwise, the failure's description naming it.
+    // temporary folder (TMPDIR), on a disk with room for what
+    // CheckVaultFitsArchive counted: GFileSystem::kDirectoryNotFound,
+    // kPermissionsIssue or kRunningOutOfDiskSpace otherwise, the failure's
+    // description naming it.
     // Asked before the agent is stopped, as the destination is.
     TUInt32 CheckWorkFolder();
     // Whether the running agent, which the run stops, would start again;
@@ -354,6 +356,8 @@ private:
     int mTempDirLockFd;
     // The same for a restore's unpacked folder while it has no name yet.
     int mStagingLockFd;
+    // What the vault's copy takes, as CheckVaultFitsArchive counted it.
+    TUInt64 mCopyBytes;
     // The copies of the left-in-place fonts this restore made, removed when
     // it does not complete.
     GFileSystemSpec mInPlaceCopyFolder;

@@ -343,7 +343,10 @@ TUInt32 GVaultArchiver::CheckVaultFitsArchive()
         zipper.CheckFitsArchive(vaultFolder, LeavingOut(LeftOutOfArchive(vaultFolder), DatabaseFiles(databases, false)),
                                 DatabaseCopySizes(databases));
     if (err != GFile::kFileTooLarge)
+    {
+        mCopyBytes = err == CoreErrorCodes::kSuccess ? zipper.GetCheckedBytes() : 0;
         return CoreErrorCodes::kSuccess;
+    }
     mFailureDescription = "nothing was archived: " + zipper.GetRefusalReason();
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
@@ -353,8 +356,19 @@ TUInt32 GVaultArchiver::CheckWorkFolder()
 {
     GFileSystemSpec copies;
     const TUInt32 err = OSGetPrivateCopiesFolder(copies, true);
-    if (err == CoreErrorCodes::kSuccess)
+    TUInt64 freeBytes = 0;
+    if (err == CoreErrorCodes::kSuccess &&
+        (OSGetFreeBytes(copies, freeBytes) != CoreErrorCodes::kSuccess || freeBytes >= mCopyBytes + kRoomMarginBytes))
         return CoreErrorCodes::kSuccess;
+    if (err == CoreErrorCodes::kSuccess)
+    {
+        // The copy of the vault takes what the size check counted.
+        mFailureDescription = "nothing was archived: the archive's work folder " + copies.GetFullPath() +
+                              " (in the temporary folder, TMPDIR) is on a disk without enough free space for it (" +
+                              std::to_string(freeBytes / 1024) + " KB free, the vault's copy takes " +
+                              std::to_string(mCopyBytes / 1024) + " KB); free some space on it or name another TMPDIR";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kRunningOutOfDiskSpace);
+    }
     GFileSystemSpec temp;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSGetTempDirectory(temp));
     const std::string path = temp.GetFullPath();

@@ -936,9 +936,18 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
 {
     if (!PrivateMounts())
         GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
-    for (const bool archive : {true, false})
+    // The archive's folder full; TMPDIR, where the vault is copied, with
+    // room for the start but not for the copy; the restore's vault disk.
+    enum EFull
     {
-        SCOPED_TRACE(archive ? "an archive" : "a restore");
+        kArchiveFolder,
+        kTemporaryFolder,
+        kVaultDisk
+    };
+    for (const EFull where : {kArchiveFolder, kTemporaryFolder, kVaultDisk})
+    {
+        const bool archive = where != kVaultDisk;
+        SCOPED_TRACE(where == kArchiveFolder ? "an archive" : where == kTemporaryFolder ? "an archive's copy" : "a restore");
         NewHome home;
         const SCase c{"a full disk", DataFolder, false, EOdd::kFullDisk, true, true};
         const std::string kept = FmTestMakeTempFolder("archive") + "/kept.zip";
@@ -958,7 +967,7 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
         }
         // Archived and restored with the agent stopped: the runs start none.
         ExpectComesUpAndServes(c, [&] {
-            if (archive)
+            if (where == kArchiveFolder)
                 return;
             const std::string library = MakeLibrary("Weighty");
             ASSERT_FALSE(library.empty());
@@ -971,19 +980,28 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
         EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + kept}).status);
         // The archive's own folder full, or the new vault's disk with room
         // for the start but not for what the archive holds.
-        const std::string full = archive ? FmTestMakeTempFolder("disk") + "/full" : DataFolder();
-        MountFullDisk(full, archive ? 0 : 1536 * 1024);
+        const std::string full = where == kArchiveFolder     ? FmTestMakeTempFolder("disk") + "/full"
+                                 : where == kTemporaryFolder ? NewHome::Env("TMPDIR")
+                                                             : DataFolder();
+        MountFullDisk(full, where == kArchiveFolder ? 0 : 1536 * 1024);
         if (::testing::Test::HasFatalFailure())
             return;
         const SRun run =
-            archive ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + full + "/archive.zip"})
-                    : RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-unarchiveVault", "path=" + kept});
+            where == kArchiveFolder ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + full + "/archive.zip"})
+            : archive               ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + kept})
+                                    : RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-unarchiveVault", "path=" + kept});
         EXPECT_EQ(1, run.status) << run.out << run.err;
         EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
         EXPECT_EQ(1u, FontctlLinesWith(run.err, full)) << run.err;
         EXPECT_TRUE(run.err.find(" is on a full disk (") != std::string::npos ||
                     run.err.find(" is on a disk without enough free space for it") != std::string::npos)
             << run.err;
+        // The copy's room is told before anything is copied.
+        if (where == kTemporaryFolder)
+        {
+            EXPECT_NE(std::string::npos, run.err.find("nothing was archived: the archive's work folder ")) << run.err;
+            EXPECT_EQ(std::string::npos, run.out.find("Copying the vault")) << run.out;
+        }
         EXPECT_EQ(0, ::umount2(full.c_str(), MNT_DETACH));
     }
 }
