@@ -252,7 +252,9 @@ void GVaultArchiver::DescribeWriteFailure(TUInt32 result,
             continue;
         const char* const why = result == kRunningOutOfDiskSpace
                                     ? " is on a disk without enough free space for it; free some space on it"
-                                    : " cannot be written by you";
+                                : mReadOnlyFileSystem ? " is on a read-only file system; mount it read-write or write "
+                                                        "elsewhere"
+                                                      : " cannot be written by you";
         mFailureDescription = place.first + " " + place.second.GetFullPath() + why;
         return;
     }
@@ -266,6 +268,9 @@ TUInt32 GVaultArchiver::MapSpaceAndPermissionError(TUInt32 code)
         case CoreErrorCodes::kOutOfMemory:
         case GFileSystem::kDirectoryFull:
             return kRunningOutOfDiskSpace;
+        case GFileSystem::kReadOnlyFileSystem:
+            mReadOnlyFileSystem = true;
+            return kPermissionsIssue;
         case GFileSystem::kFileIsLocked:
             return kPermissionsIssue;
         default:

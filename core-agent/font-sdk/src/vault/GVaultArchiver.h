@@ -221,8 +221,10 @@ public:
     const GFileSystemSpec& GetInPlaceFontsLocation() const { return mInPlaceFontsLocation; }
 
 protected:
-    // Folds copy-engine codes into the archiver's space and permission codes.
-    static TUInt32 MapSpaceAndPermissionError(TUInt32 code);
+    // Folds copy-engine codes into the archiver's space and permission codes;
+    // a read-only file system, folded into the permission code, is kept in
+    // mind for the failure's words.
+    TUInt32 MapSpaceAndPermissionError(TUInt32 code);
     // Reports a progress step to the task proxy, if any.
     void ReportProgress(unsigned int value, const std::string& message, bool withRange);
     void ReportFinished(TUInt32 result);
@@ -358,6 +360,8 @@ private:
     int mStagingLockFd;
     // What the vault's copy takes, as CheckVaultFitsArchive counted it.
     TUInt64 mCopyBytes;
+    // A write of the run met a read-only file system.
+    bool mReadOnlyFileSystem = false;
     // The copies of the left-in-place fonts this restore made, removed when
     // it does not complete.
     GFileSystemSpec mInPlaceCopyFolder;

@@ -286,8 +286,10 @@ TUInt32 GVaultArchiver::CheckArchiveDestination()
     TUInt32 err = OSCheckCanWriteInto(folder);
     if (err != CoreErrorCodes::kSuccess)
     {
-        mFailureDescription = err == GFileSystem::kDirectoryNotFound
-                                  ? "no folder at '" + path + "' to write the archive into"
+        mFailureDescription = err == GFileSystem::kDirectoryNotFound ? "no folder at '" + path +
+                                                                           "' to write the archive into"
+                              : err == GFileSystem::kReadOnlyFileSystem
+                                  ? "the archive's folder '" + path + "' is on a read-only file system"
                                   : "permission denied: the archive may not be written into '" + path + "'";
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
     }
@@ -375,6 +377,9 @@ TUInt32 GVaultArchiver::CheckWorkFolder()
     if (err == GFileSystem::kDirectoryNotFound)
         mFailureDescription = "no folder at '" + path + "' (the temporary folder, TMPDIR) to make the archive's " +
                               "work folder in";
+    else if (err == GFileSystem::kReadOnlyFileSystem)
+        mFailureDescription = "the archive's work folder may not be made in '" + path +
+                              "' (the temporary folder, TMPDIR): it is on a read-only file system";
     else if (err == GFileSystem::kFileIsLocked)
         mFailureDescription = "permission denied: the archive's work folder may not be made in '" + path +
                               "' (the temporary folder, TMPDIR)";
@@ -553,7 +558,8 @@ TUInt32 GVaultArchiver::ZipArchive()
             err = kRunningOutOfDiskSpace;
             break;
         case GFileSystem::kFileIsLocked:
-            err = kPermissionsIssue;
+        case GFileSystem::kReadOnlyFileSystem:
+            err = MapSpaceAndPermissionError(err);
             break;
         default:
             break;

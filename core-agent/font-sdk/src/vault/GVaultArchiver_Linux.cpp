@@ -32,8 +32,9 @@ TUInt32 ErrnoToCode(int err)
     {
         case EACCES:
         case EPERM:
-        case EROFS:
             return GFileSystem::kFileIsLocked;
+        case EROFS:
+            return GFileSystem::kReadOnlyFileSystem;
         case ENOSPC:
         case EDQUOT:
             return GFileSystem::kDirectoryFull;

@@ -1208,6 +1208,46 @@ TEST_F(GVaultArchiverKillTest, AKilledReplacingRunLeavesTheOldArchiveOrAWholeNew
     KillArchiveRuns(true);
 }
 
+// A write refused by a read-only file system is said so, not as a folder
+// the user may not write: an archive whose rename into place meets it, and
+// a restore whose unpacking does. The code stays the permission one.
+TEST_F(GVaultArchiverTest, AReadOnlyFileSystemIsNamedAsSuch)
+{
+    const GFileSystemSpec archives = Join(mWork, "read-only");
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(archives, false));
+    const GFileSystemSpec zip = Join(archives, "Backup.zip");
+    {
+        GTestArchiver archiver(zip);
+        archiver.SetSynchronous(true);
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        archiver.SetTaskProxy(proxy);
+        FmScopedFault fault(kFmFaultRename, 1, EROFS, archives.GetFullPath());
+        EXPECT_EQ(GVaultArchiver::kPermissionsIssue, archiver.ArchiveVault(false));
+        EXPECT_TRUE(FmFaultFired());
+        EXPECT_NE(std::string::npos, proxy->mDescription.find(archives.GetFullPath() + " is on a read-only file system"))
+            << proxy->mDescription;
+    }
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(zip));
+
+    GTestArchiver archiver(zip);
+    ASSERT_EQ(0u, Archive(archiver));
+    GFileSystemSpec vaults;
+    ASSERT_EQ(0u, GOrchidraConfig::GetDefaultVaultDirectory(vaults));
+    vaults.RemoveLastPathComponent();
+    ASSERT_EQ(0u, GFileSystem::EnsureDirectory(vaults, true));
+    GTestArchiver restorer(zip);
+    restorer.SetSynchronous(true);
+    boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+    restorer.SetTaskProxy(proxy);
+    {
+        FmScopedFault fault(kFmFaultWrite, 1, EROFS, vaults.GetFullPath());
+        EXPECT_EQ(GVaultArchiver::kPermissionsIssue, restorer.UnArchiveVault());
+        EXPECT_TRUE(FmFaultFired());
+    }
+    EXPECT_NE(std::string::npos, proxy->mDescription.find(" is on a read-only file system")) << proxy->mDescription;
+    EXPECT_EQ(std::string::npos, proxy->mDescription.find("cannot be written by you")) << proxy->mDescription;
+}
+
 TEST_F(GVaultArchiverTest, EveryFailedArchiveWriteIsReportedAndKeepsThePreviousArchive)
 {
     const GFileSystemSpec archives = Join(mWork, "archives");
