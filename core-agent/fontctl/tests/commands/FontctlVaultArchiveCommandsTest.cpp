@@ -245,6 +245,12 @@ TEST(FontctlVaultArchiveTest, OnlyWhatTheArchiveTakesOfTheVaultCountsTowardsItsS
 // Runs fontctl as the left side of a shell pipeline, its output and errors
 // into one pipe: what the right side reads until the pipe ends, or "" when
 // it was still open after timeoutMs (whoever holds it).
+// Whatever agent a command started goes with the test, also when it fails.
+struct SLeftAgentStopper
+{
+    ~SLeftAgentStopper() { StopLeftAgent(); }
+};
+
 bool RunFontctlIntoAPipe(const std::vector<std::string>& words, int timeoutMs, std::string& read)
 {
     int fds[2];
@@ -467,10 +473,7 @@ void ArchiveAndRestoreALibrary(bool running)
 {
     FontctlTestHome home;
     // An agent that a command started goes with the test, also when it fails.
-    struct SLeftAgentStopper
-    {
-        ~SLeftAgentStopper() { StopLeftAgent(); }
-    } leftAgentStopper;
+    SLeftAgentStopper leftAgentStopper;
     const std::string folder = FmTestMakeTempFolder("library");
     const std::string inVault = WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"ArchiveVaultSans",
                                                  "ArchiveVaultSans.ttf");
@@ -765,6 +768,19 @@ std::string TestFaceIDs(const std::string& vault)
                     "SELECT group_concat(id) FROM FontFace WHERE postscript_name LIKE 'Interrupted%';");
 }
 
+// A library holding the test's font (TestFaceIDs names its faces), made
+// through the running agent, the font written below folder.
+void AddTestFont(const std::string& folder)
+{
+    const std::string font =
+        WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"InterruptedSans", "InterruptedSans.ttf");
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Interrupted", run);
+    ASSERT_FALSE(library.empty()) << run.out << run.err;
+    run = RunFontctl({"-addFonts", "paths=" + font, "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+}
+
 // A restore interrupted at each of its steps by signal: once it has ended,
 // the settings, the running agent's open database and fontctl name one
 // vault, a whole one; a deactivation of every face of it leaves fontconfig
@@ -774,21 +790,15 @@ std::string TestFaceIDs(const std::string& vault)
 void ExpectInterruptedRestoresLeaveOneVaultInUse(int signal)
 {
     FontctlTestHome home;
-    struct SLeftAgentStopper
-    {
-        ~SLeftAgentStopper() { StopLeftAgent(); }
-    } leftAgentStopper;
+    SLeftAgentStopper leftAgentStopper;
     const std::string folder = FmTestMakeTempFolder("interrupted");
-    const std::string font =
-        WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"InterruptedSans", "InterruptedSans.ttf");
     std::vector<std::unique_ptr<FcAgentProcess>> agents;
     agents.push_back(std::make_unique<FcAgentProcess>());
     ASSERT_TRUE(agents.back()->StartService());
+    AddTestFont(folder);
+    if (::testing::Test::HasFatalFailure())
+        return;
     SRun run;
-    const std::string library = FontctlCreateLibrary("Interrupted", run);
-    ASSERT_FALSE(library.empty()) << run.out << run.err;
-    run = RunFontctl({"-addFonts", "paths=" + font, "targetWorkgroupID=" + library});
-    ASSERT_EQ(0, run.status) << run.out << run.err;
     const std::string archive = folder + "/vault.zip";
     run = RunFontctl({"-archiveVault", "path=" + archive});
     ASSERT_EQ(0, run.status) << run.out << run.err;
@@ -889,16 +899,12 @@ TEST(FontctlVaultArchiveTest, AnArchiveOntoWhatItMayNotReplaceIsRefusedBeforeThe
 {
     FontctlTestHome home;
     const std::string folder = FmTestMakeTempFolder("refused");
-    const std::string font =
-        WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"InterruptedSans", "InterruptedSans.ttf");
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
-    SRun run;
-    const std::string library = FontctlCreateLibrary("Refused", run);
-    ASSERT_FALSE(library.empty()) << run.out << run.err;
-    run = RunFontctl({"-addFonts", "paths=" + font, "targetWorkgroupID=" + library});
-    ASSERT_EQ(0, run.status) << run.out << run.err;
-    run = RunFontctl({"-activateFonts", "ids=" + TestFaceIDs(SettingsVault()), "mode=temporary"});
+    AddTestFont(folder);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    SRun run = RunFontctl({"-activateFonts", "ids=" + TestFaceIDs(SettingsVault()), "mode=temporary"});
     ASSERT_EQ(0, run.status) << run.out << run.err;
     ASSERT_TRUE(EventuallyTrue([] { return !ListedVaultFiles().empty(); }, 20000));
 
