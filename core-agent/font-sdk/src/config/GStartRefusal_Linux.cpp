@@ -815,8 +815,14 @@ std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
 {
     if (err != GIPCSender::kReceiverDisconnected && err != GIPCSender::kSendDataFailed)
         return std::string();
-    bool isRunning = true;
-    if (GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning) == CoreErrorCodes::kSuccess && !isRunning)
+    // By its pid file and process alone: asking an agent that ended would
+    // only fail again.
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    std::string processName;
+    TUInt32 processID = 0;
+    if (GOrchidraConfig::GetRawProductMode(mode) == CoreErrorCodes::kSuccess &&
+        GOrchidraConfig::GetProcessNameForProductMode(mode, processName) == CoreErrorCodes::kSuccess &&
+        GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess)
         return "the agent ended before it took the request and is not running now; start it again";
     return "the agent ended the connection before it took the request: it serves a limited number of "
            "connections at once and had that many; try again in a moment";

@@ -298,10 +298,14 @@ TUInt32 GVaultArchiver::ShutdownCore()
              CoreErrorCodes::kNotSupported);
 
     TUInt32 err = handler(true, true);
-    // An agent that ended meanwhile (killed too) is as stopped as asked.
+    // An agent that ended meanwhile (killed too) is as stopped as asked: its
+    // pid file and process tell, not a question to it.
+    std::string processName;
+    TUInt32 processID = 0;
     if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable ||
-        (err != CoreErrorCodes::kSuccess && GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning) == 0 &&
-         !isRunning))
+        (err != CoreErrorCodes::kSuccess &&
+         GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) == 0 &&
+         GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess))
         err = CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;

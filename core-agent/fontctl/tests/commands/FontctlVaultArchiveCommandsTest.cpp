@@ -891,6 +891,56 @@ TEST(FontctlVaultArchiveTest, ARestoreKilledAtAnyStepLeavesOneVaultInUse)
     ExpectInterruptedRestoresLeaveOneVaultInUse(SIGKILL);
 }
 
+// An archive interrupted while it copies the vault ends in words, leaves no
+// archive and no copy, and the agent it stopped serves again. One whose
+// agent is killed while it is being stopped goes on: the agent is as
+// stopped as asked, and comes back once the archive is written.
+TEST(FontctlVaultArchiveTest, AnInterruptedArchiveOrAKilledAgentLeavesTheAgentServing)
+{
+    FontctlTestHome home;
+    SLeftAgentStopper leftAgentStopper;
+    const std::string archive = FmTestMakeTempFolder("interrupted") + "/vault.zip";
+    {
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartService());
+        FontctlRunning run({"-archiveVault", "path=" + archive});
+        EXPECT_TRUE(EventuallyTrue(
+            [&] { return run.OutSoFar().find(" - Copying the vault - ") != std::string::npos || run.HasEnded(); },
+            30000));
+        ::kill(run.GetPid(), SIGSTOP);
+        ::kill(run.GetPid(), SIGINT);
+        ::kill(run.GetPid(), SIGCONT);
+        const SRun ended = run.Wait();
+        if (ended.status != 0)
+        {
+            EXPECT_EQ(128 + SIGINT, ended.status) << ended.out << ended.err;
+            EXPECT_NE(std::string::npos, ended.err.find("Error: interrupted by SIGINT: nothing was archived"))
+                << ended.err;
+            EXPECT_NE(0, ::access(archive.c_str(), F_OK));
+        }
+        EXPECT_TRUE(AgentRuns());
+        EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
+        EXPECT_EQ(0, RunFontctl({"-getWorkgroups"}).status);
+        StopLeftAgent();
+    }
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    FontctlRunning run({"-archiveVault", "path=" + archive});
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return run.OutSoFar().find(" - Stopping Typewarden - ") != std::string::npos || run.HasEnded(); },
+        30000));
+    // Killed while it is asked to stop, or once it stopped: either way the
+    // archive goes on.
+    ::kill(agent.GetPid(), SIGKILL);
+    const int agentStatus = agent.WaitForExit();
+    EXPECT_TRUE(agentStatus == 128 + SIGKILL || agentStatus == 0) << agentStatus;
+    const SRun ended = run.Wait();
+    EXPECT_EQ(0, ended.status) << ended.out << ended.err;
+    EXPECT_NE(std::string::npos, ended.out.find("Finished archiving vault\nError code = success.ok\n")) << ended.out;
+    EXPECT_EQ(std::string::npos, ended.err.find("connections at once")) << ended.err;
+    EXPECT_TRUE(AgentRuns());
+}
+
 // An archive whose name holds what it may not replace (a folder, a pipe, a
 // device, another user's file) is refused in words before the agent is
 // stopped: the same agent serves on, its temporary activation still seen,
