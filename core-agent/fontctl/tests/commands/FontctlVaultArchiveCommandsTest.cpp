@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <minizip/zip.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -178,6 +179,32 @@ TEST(FontctlVaultArchiveTest, AVaultHoldingAFileOfFourGiBOrMoreIsRefusedBeforeTh
     EXPECT_FALSE(agentProcess.HasExited());
 
     ::unlink(big.c_str());
+}
+
+// A restore of an archive whose entry is 4 GiB or more (a stored entry
+// whose record claims so: the test writes no gigabytes) is refused in the
+// words naming the entry, with no bare generic code in front of them.
+TEST(FontctlVaultArchiveTest, ARestoreOfAnEntryOfFourGiBIsRefusedInWordsAlone)
+{
+    FontctlTestHome home;
+    const std::string archive = FmTestMakeTempFolder("large") + "/large.zip";
+    zipFile zf = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(nullptr, zf);
+    zip_fileinfo info{};
+    const std::string entry = "Tressory Lumera.lumeravault/large.bin";
+    ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip2_64(zf, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1, 1));
+    const std::string bytes = "large";
+    ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size())));
+    ASSERT_EQ(ZIP_OK, zipCloseFileInZipRaw64(zf, 5 * 1024ULL * 1024 * 1024, 0));
+    ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
+
+    const SRun run = RunFontctl({"-unarchiveVault", "path=" + archive});
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_EQ(0u, run.err.find("Error: ")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("large.bin")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("large-file (zip64)")) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("CoreErrorCodes::kError")) << run.err;
+    StopLeftAgent();
 }
 
 // An archive leaves the vault's web fonts and design fonts out, so its size
