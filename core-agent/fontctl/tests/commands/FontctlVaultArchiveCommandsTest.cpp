@@ -882,6 +882,21 @@ void ExpectInterruptedRestoresLeaveOneVaultInUse(int signal)
         }
         EXPECT_TRUE(EventuallyTrue([&] { return OpenVaultOf(AgentPid()) == inUse; }, 20000))
             << OpenVaultOf(AgentPid()) << " is open, the settings name " << inUse;
+        // The vault before holds none of what fontconfig lists once another
+        // is in use (its faces active there were never the new one's).
+        if (inUse != before)
+        {
+            std::error_code error;
+            const std::string old = std::filesystem::canonical(before, error).string() + "/";
+            EXPECT_TRUE(EventuallyTrue(
+                [&] {
+                    for (const std::string& file : ListedVaultFiles())
+                        if (file.rfind(old, 0) == 0)
+                            return false;
+                    return true;
+                },
+                20000));
+        }
         const std::string ids = TestFaceIDs(inUse);
         ASSERT_FALSE(ids.empty()) << inUse;
         run = RunFontctl({"-deactivateFonts", "ids=" + ids});
