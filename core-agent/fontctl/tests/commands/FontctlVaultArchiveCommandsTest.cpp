@@ -131,13 +131,14 @@ std::string DescribeTree(const std::string& folder,
 }
 
 // The vault's files as DescribeTree gives them, but for what the running
-// agent writes in the background: its databases with their logs, and the
-// folders, whose times change with them.
+// agent writes in the background: its databases (the family names too)
+// with their logs, and the folders, whose times change with them.
 std::string DescribeVaultFiles(const std::string& vault)
 {
     return DescribeTree(vault, [](const std::filesystem::path& path) {
         const std::string text = path.string();
         return std::filesystem::is_regular_file(path) && text.find(".db") == std::string::npos &&
+               text.find(".familynames") == std::string::npos &&
                text.find("/SA/") == std::string::npos && text.find("/temp/") == std::string::npos;
     });
 }
