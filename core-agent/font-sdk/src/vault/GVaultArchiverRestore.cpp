@@ -626,7 +626,7 @@ void GVaultArchiver::RemoveEmptyRestoreFolder()
     if (!mCreatedRestoreFolder)
         return;
     mCreatedRestoreFolder = false;
-    // Fonts copied into it before the failure stay, and so does the folder.
+    // The copies a failed run made are gone by now; anything else keeps it.
     std::vector<GFileSystemSpec> contents;
     if (GFileSystem::GetFolderContents(mInPlaceFontsLocation, false, contents) != CoreErrorCodes::kSuccess ||
         !contents.empty())
