@@ -27,8 +27,8 @@
 // permissions. Before the agent is stopped the run checks that the
 // archive's folder takes it (a folder of the user's may write into, on a
 // disk not full) and that its name holds nothing but, at most, a plain
-// file of the user's (never a folder, a link, a pipe, a device or another
-// user's file), that what the copy takes of the vault holds no
+// file of the user's or a link, which is replaced itself (never a folder,
+// a pipe, a device or another user's file), that what the copy takes of the vault holds no
 // file of 4 GiB or more and no more than an archive can hold (one that
 // could not be read back is never written), that the work folder can be
 // made in the temporary folder and that the agent would start again (its
@@ -331,8 +331,8 @@ private:
     // Whether this process may make entries in the folder, with the rights
     // the writes will have: 0, GFileSystem::kFileIsLocked or kDirectoryNotFound.
     static TUInt32 OSCheckCanWriteInto(const GFileSystemSpec& folder);
-    // Whether the archive may take file's name: 0 when nothing is there or a
-    // plain file of this user's; else GFileSystem::kInvalidPath with what is
+    // Whether the archive may take file's name: 0 when nothing is there, a
+    // plain file of this user's or a link (replaced itself); else GFileSystem::kInvalidPath with what is
     // there in words ("is a folder").
     static TUInt32 OSCheckReplaceable(const GFileSystemSpec& file, std::string& what);
     // Locks a run's copy folder for as long as outLockFd stays open.

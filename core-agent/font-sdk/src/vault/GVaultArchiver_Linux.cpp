@@ -110,10 +110,12 @@ TUInt32 GVaultArchiver::OSCheckReplaceable(const GFileSystemSpec& file, std::str
     struct stat st;
     if (::lstat(file.GetFullPath().c_str(), &st) != 0)
         return errno == ENOENT ? CoreErrorCodes::kSuccess : ErrnoToCode(errno);
+    // A link at the name is replaced itself, never followed: what it leads
+    // to stays as it is.
+    if (S_ISLNK(st.st_mode))
+        return CoreErrorCodes::kSuccess;
     if (S_ISDIR(st.st_mode))
         what = "is a folder";
-    else if (S_ISLNK(st.st_mode))
-        what = "is a link; name the file itself";
     else if (!S_ISREG(st.st_mode))
         what = "is no plain file (a pipe, a socket or a device)";
     else if (st.st_uid != ::geteuid())
