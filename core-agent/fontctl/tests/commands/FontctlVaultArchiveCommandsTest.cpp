@@ -659,6 +659,23 @@ public:
     }
 
     pid_t GetPid() const { return mPid; }
+    // Waits until it names the step (" - <step> - ") or has ended; true
+    // when it named it.
+    bool WaitForStep(const std::string& step) const
+    {
+        return EventuallyTrue(
+            [&] { return OutSoFar().find(" - " + step + " - ") != std::string::npos || HasEnded(); }, 30000) &&
+               OutSoFar().find(" - " + step + " - ") != std::string::npos;
+    }
+    // Once it names the step: held still, sent the signal, let go, so the
+    // signal lands there.
+    void SignalAtStep(const std::string& step, int signal) const
+    {
+        WaitForStep(step);
+        ::kill(mPid, SIGSTOP);
+        ::kill(mPid, signal);
+        ::kill(mPid, SIGCONT);
+    }
     // What it printed so far.
     std::string OutSoFar() const { return Slurp(mFolder + "/out"); }
     // Whether it has ended, without waiting (Wait still gives its result).
@@ -848,14 +865,7 @@ void ExpectInterruptedRestoresLeaveOneVaultInUse(int signal)
         ASSERT_TRUE(EventuallyTrue([] { return !ListedVaultFiles().empty(); }, 20000));
 
         FontctlRunning restore({"-unarchiveVault", "path=" + archive});
-        // Held still once it names the step, so the signal lands there.
-        EXPECT_TRUE(EventuallyTrue(
-            [&] { return restore.OutSoFar().find(" - " + std::string(step) + " - ") != std::string::npos ||
-                         restore.HasEnded(); },
-            30000));
-        ::kill(restore.GetPid(), SIGSTOP);
-        ::kill(restore.GetPid(), signal);
-        ::kill(restore.GetPid(), SIGCONT);
+        restore.SignalAtStep(step, signal);
         const SRun ended = restore.Wait();
         if (signal != SIGKILL && ended.status != 0)
         {
@@ -947,12 +957,7 @@ TEST(FontctlVaultArchiveTest, AnInterruptedArchiveOrAKilledAgentLeavesTheAgentSe
         FcAgentProcess agent;
         ASSERT_TRUE(agent.StartService());
         FontctlRunning run({"-archiveVault", "path=" + archive});
-        EXPECT_TRUE(EventuallyTrue(
-            [&] { return run.OutSoFar().find(" - Copying the vault - ") != std::string::npos || run.HasEnded(); },
-            30000));
-        ::kill(run.GetPid(), SIGSTOP);
-        ::kill(run.GetPid(), SIGINT);
-        ::kill(run.GetPid(), SIGCONT);
+        run.SignalAtStep("Copying the vault", SIGINT);
         const SRun ended = run.Wait();
         if (ended.status != 0)
         {
@@ -969,9 +974,7 @@ TEST(FontctlVaultArchiveTest, AnInterruptedArchiveOrAKilledAgentLeavesTheAgentSe
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
     FontctlRunning run({"-archiveVault", "path=" + archive});
-    EXPECT_TRUE(EventuallyTrue(
-        [&] { return run.OutSoFar().find(" - Stopping Typewarden - ") != std::string::npos || run.HasEnded(); },
-        30000));
+    run.WaitForStep("Stopping Typewarden");
     // Killed while it is asked to stop, or once it stopped: either way the
     // archive goes on.
     ::kill(agent.GetPid(), SIGKILL);
