@@ -24,7 +24,7 @@
 // else (a device, a pipe, a socket) kInvalidPath, before anything is written.
 //
 // Codes: GFileSystem::kDirectoryFull (no space, quota), kFileIsLocked (no
-// permission, read-only file system), kDirectoryNotFound (no such folder),
+// permission), kReadOnlyFileSystem, kDirectoryNotFound (no such folder),
 // kFileOrDirectoryAlreadyExists (kNoReplace and the name is taken),
 // CoreErrorCodes::kError for other failures (I/O errors among them). Logged
 // under "FileSystem". One object serves one file on one thread at a time.

@@ -93,6 +93,9 @@ public:
     TUInt32 CheckFitsArchive(const GFileSystemSpec& sourceDirectory,
                              const GFileSystem::TLeaveOut& leaveOut = GFileSystem::TLeaveOut(),
                              const TSizeOf& sizeOf = TSizeOf());
+    // The bytes (data and resource forks) of the items the last
+    // CheckFitsArchive that passed counted: what a copy of them takes.
+    TUInt64 GetCheckedBytes() const { return mCheckedBytes; }
 
     // Writes the new archive destFile holding sourceDirectory. The source
     // must be a folder and destFile's folder must exist (kDirectoryNotFound);
@@ -206,5 +209,6 @@ private:
     TUInt64 mnMaxEntryCount;
     TUInt64 mnExtractedBytes;
     std::string mRefusalReason;
+    TUInt64 mCheckedBytes = 0;
     std::vector<TByte> mvStreamBuffer;
 };

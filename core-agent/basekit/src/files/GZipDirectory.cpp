@@ -123,6 +123,7 @@ TUInt32 GZipDirectory::CheckItemsFitArchive(const GFileSystemSpec& sourceDirecto
                                             const std::vector<GFileSystemSpec>& fileSpecs, const TSizeOf& sizeOf)
 {
     mRefusalReason.clear();
+    mCheckedBytes = 0;
     // Where the entries would end at the most: deflate's worst case for each
     // item's bytes and its records. An item whose size cannot be read is left
     // to the writing, which fails on it anyway.
@@ -143,6 +144,7 @@ TUInt32 GZipDirectory::CheckItemsFitArchive(const GFileSystemSpec& sourceDirecto
             nData = nWithFork = 0;
         if (nData >= kFourGiB)
             return RefuseArchive(item.GetFullPath(), true);
+        mCheckedBytes += std::max(nData, nWithFork);
         nEnd += kEntryRecordBytes + name.size() + 1 + compressBound(static_cast<uLong>(nData));
         if (nWithFork > nData)
             nEnd += kEntryRecordBytes + kMacResourceForkZipPath.size() + name.size() +

@@ -22,6 +22,7 @@
 #include "GOrchidraConfigInternal.h"
 #include "GProcessInfo.h"
 #include "GProcessManager.h"
+#include "GStartRefusal.h"
 #include "GStringUtils.h"
 #include "GSystem.h"
 
@@ -107,6 +108,9 @@ TUInt32 GOrchidraConfigInternal::OSCheckTrustedUserFile(const GFileSystemSpec& f
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !S_ISREG(st.st_mode), CoreErrorCodes::kError);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, st.st_uid != ::geteuid(), CoreErrorCodes::kError);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, (st.st_mode & (S_IWGRP | S_IWOTH)) != 0, CoreErrorCodes::kError);
+    // An access-list entry may let another user write where the mode does not.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GStartRefusal::OthersMayWrite(file.GetFullPath()).empty(),
+             CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -111,7 +111,9 @@ GVaultArchiver::GVaultArchiver(const GFileSystemSpec& zipFileSpec)
       mVaultPrefChanged(false),
       mLastProgressValue(0),
       mRangeSent(false),
-      mTempDirLockFd(-1)
+      mTempDirLockFd(-1),
+      mStagingLockFd(-1),
+      mCopyBytes(0)
 {
 }
 
@@ -122,6 +124,8 @@ GVaultArchiver::~GVaultArchiver()
     mThread.reset();
     if (mTempDirLockFd >= 0)
         ::close(mTempDirLockFd);
+    if (mStagingLockFd >= 0)
+        ::close(mStagingLockFd);
 }
 
 void GVaultArchiver::SetSynchronous(bool synchronous)
@@ -248,7 +252,9 @@ void GVaultArchiver::DescribeWriteFailure(TUInt32 result,
             continue;
         const char* const why = result == kRunningOutOfDiskSpace
                                     ? " is on a disk without enough free space for it; free some space on it"
-                                    : " cannot be written by you";
+                                : mReadOnlyFileSystem ? " is on a read-only file system; mount it read-write or write "
+                                                        "elsewhere"
+                                                      : " cannot be written by you";
         mFailureDescription = place.first + " " + place.second.GetFullPath() + why;
         return;
     }
@@ -262,6 +268,9 @@ TUInt32 GVaultArchiver::MapSpaceAndPermissionError(TUInt32 code)
         case CoreErrorCodes::kOutOfMemory:
         case GFileSystem::kDirectoryFull:
             return kRunningOutOfDiskSpace;
+        case GFileSystem::kReadOnlyFileSystem:
+            mReadOnlyFileSystem = true;
+            return kPermissionsIssue;
         case GFileSystem::kFileIsLocked:
             return kPermissionsIssue;
         default:
@@ -289,7 +298,14 @@ TUInt32 GVaultArchiver::ShutdownCore()
              CoreErrorCodes::kNotSupported);
 
     TUInt32 err = handler(true, true);
-    if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable)
+    // An agent that ended meanwhile (killed too) is as stopped as asked: its
+    // pid file and process tell, not a question to it.
+    std::string processName;
+    TUInt32 processID = 0;
+    if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable ||
+        (err != CoreErrorCodes::kSuccess &&
+         GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) == 0 &&
+         GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess))
         err = CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;

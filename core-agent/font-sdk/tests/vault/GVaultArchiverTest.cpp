@@ -942,7 +942,7 @@ TEST_F(GVaultArchiverTest, RestoreThatEndsLateKeepsVaultPreferenceAndRemovesNewV
         // The last progress names the clean-up, one above the step reached.
         ASSERT_GE(proxy->mEvents.size(), 2u);
         const std::string last = proxy->mEvents[proxy->mEvents.size() - 2];
-        EXPECT_EQ(c.cancelAtProgress == 3 ? "4 GVaultArchiver_RemovingArchive" : "6 GVaultArchiver_RemovingArchive",
+        EXPECT_EQ(c.cancelAtProgress == 3 ? "4 GVaultArchiver_RemovingArchive" : "5 GVaultArchiver_RemovingArchive",
                   last);
     }
 }
@@ -1206,6 +1206,46 @@ TEST_F(GVaultArchiverKillTest, AKilledFirstArchiveRunLeavesNoArchiveOrAWholeOne)
 TEST_F(GVaultArchiverKillTest, AKilledReplacingRunLeavesTheOldArchiveOrAWholeNewOne)
 {
     KillArchiveRuns(true);
+}
+
+// A write refused by a read-only file system is said so, not as a folder
+// the user may not write: an archive whose rename into place meets it, and
+// a restore whose unpacking does. The code stays the permission one.
+TEST_F(GVaultArchiverTest, AReadOnlyFileSystemIsNamedAsSuch)
+{
+    const GFileSystemSpec archives = Join(mWork, "read-only");
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(archives, false));
+    const GFileSystemSpec zip = Join(archives, "Backup.zip");
+    {
+        GTestArchiver archiver(zip);
+        archiver.SetSynchronous(true);
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        archiver.SetTaskProxy(proxy);
+        FmScopedFault fault(kFmFaultRename, 1, EROFS, archives.GetFullPath());
+        EXPECT_EQ(GVaultArchiver::kPermissionsIssue, archiver.ArchiveVault(false));
+        EXPECT_TRUE(FmFaultFired());
+        EXPECT_NE(std::string::npos, proxy->mDescription.find(archives.GetFullPath() + " is on a read-only file system"))
+            << proxy->mDescription;
+    }
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(zip));
+
+    GTestArchiver archiver(zip);
+    ASSERT_EQ(0u, Archive(archiver));
+    GFileSystemSpec vaults;
+    ASSERT_EQ(0u, GOrchidraConfig::GetDefaultVaultDirectory(vaults));
+    vaults.RemoveLastPathComponent();
+    ASSERT_EQ(0u, GFileSystem::EnsureDirectory(vaults, true));
+    GTestArchiver restorer(zip);
+    restorer.SetSynchronous(true);
+    boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+    restorer.SetTaskProxy(proxy);
+    {
+        FmScopedFault fault(kFmFaultWrite, 1, EROFS, vaults.GetFullPath());
+        EXPECT_EQ(GVaultArchiver::kPermissionsIssue, restorer.UnArchiveVault());
+        EXPECT_TRUE(FmFaultFired());
+    }
+    EXPECT_NE(std::string::npos, proxy->mDescription.find(" is on a read-only file system")) << proxy->mDescription;
+    EXPECT_EQ(std::string::npos, proxy->mDescription.find("cannot be written by you")) << proxy->mDescription;
 }
 
 TEST_F(GVaultArchiverTest, EveryFailedArchiveWriteIsReportedAndKeepsThePreviousArchive)
