@@ -1,7 +1,6 @@
 #include "LODrawTextLayout.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -51,7 +50,6 @@ const char kTextAttribute[] = "TextLeftDistance";
 const rtl::OUString kFamilyNames[] = {"CharFontName", "CharFontNameAsian", "CharFontNameComplex"};
 
 const rtl::OUString kHeight("Height");
-const rtl::OUString kTransformation("Transformation");
 const rtl::OUString kFontIndependentLineSpacing("FontIndependentLineSpacing");
 
 // How a text shape's box follows its text. A box of a fixed size draws its
@@ -294,9 +292,16 @@ private:
                         ++mCount;
                     return;
                 }
-                const sal_Int32 substitutes =
-                    uno::Reference<drawing::XShape>(shape, uno::UNO_QUERY_THROW)->getSize().Height;
-                PutBackStoredSize(shape);
+                // A turned or upside-down shape grows about a place of its
+                // turned box that a file's place does not give: it is laid
+                // out from where the host left it, as the import would have
+                // gone on, until its size holds.
+                sal_Int32 substitutes = -1;
+                if (Upright(properties))
+                {
+                    substitutes = uno::Reference<drawing::XShape>(shape, uno::UNO_QUERY_THROW)->getSize().Height;
+                    PutBackStoredSize(shape);
+                }
                 if (FitToItsText(properties, substitutes))
                     ++mCount;
             }
@@ -377,59 +382,34 @@ private:
     }
 
     // A custom shape fits itself to its text from the size it has, which the
-    // substitute gave it: it starts again from the file's size, about the
-    // centre of the file's box. A turned or flipped shape keeps its turn and
-    // flips, and soffice's Position (the turned box's corner, not the file's
-    // offset) follows from its transformation. A file that gives no place (an
-    // OpenDocument's transformed shape) leaves the corner soffice holds.
+    // substitute gave it: an upright one starts again from the file's place
+    // and size.
     void PutBackStoredSize(const uno::Reference<uno::XInterface>& shape)
     {
         const SStoredShape* own = StoredShape();
         const uno::Reference<drawing::XShape> box(shape, uno::UNO_QUERY);
-        const uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY);
-        if (own == nullptr || !box.is() || !properties.is() || own->width <= 0 || own->height <= 0 ||
+        if (own == nullptr || !box.is() || own->width <= 0 || own->height <= 0 ||
             (own->kind != SStoredShape::EKind::kCustom && own->kind != SStoredShape::EKind::kAny))
             return;
+        if (own->x >= 0 && own->y >= 0)
+            box->setPosition(awt::Point(static_cast<sal_Int32>(own->x), static_cast<sal_Int32>(own->y)));
         // Only a shape that grows in width took its width from its text; the
         // others keep the import's, which rounds the file's its own way.
         bool growsInWidth = false;
-        (void)(properties->getPropertyValue("TextAutoGrowWidth") >>= growsInWidth);
-        drawing::HomogenMatrix3 matrix;
-        const bool placed = own->x >= 0 && own->y >= 0;
-        if (!placed || !(properties->getPropertyValue(kTransformation) >>= matrix) || Upright(matrix, properties))
-        {
-            if (placed)
-                box->setPosition(awt::Point(static_cast<sal_Int32>(own->x), static_cast<sal_Int32>(own->y)));
-            box->setSize(awt::Size(growsInWidth ? static_cast<sal_Int32>(own->width) : box->getSize().Width,
-                                   static_cast<sal_Int32>(own->height)));
-            return;
-        }
-        // The matrix's columns are the box's sides, turned and flipped.
-        const double widthSide = std::hypot(matrix.Line1.Column1, matrix.Line2.Column1);
-        const double heightSide = std::hypot(matrix.Line1.Column2, matrix.Line2.Column2);
-        if (widthSide <= 0 || heightSide <= 0)
-            return;
-        const double width = growsInWidth ? static_cast<double>(own->width) : widthSide;
-        const double toWidth = width / widthSide;
-        const double toHeight = static_cast<double>(own->height) / heightSide;
-        matrix.Line1.Column1 *= toWidth;
-        matrix.Line2.Column1 *= toWidth;
-        matrix.Line1.Column2 *= toHeight;
-        matrix.Line2.Column2 *= toHeight;
-        const double centreX = static_cast<double>(own->x) + static_cast<double>(own->width) / 2;
-        const double centreY = static_cast<double>(own->y) + static_cast<double>(own->height) / 2;
-        matrix.Line1.Column3 = centreX - (matrix.Line1.Column1 + matrix.Line1.Column2) / 2;
-        matrix.Line2.Column3 = centreY - (matrix.Line2.Column1 + matrix.Line2.Column2) / 2;
-        properties->setPropertyValue(kTransformation, uno::Any(matrix));
+        (void)(uno::Reference<beans::XPropertySet>(shape, uno::UNO_QUERY_THROW)
+                   ->getPropertyValue("TextAutoGrowWidth") >>= growsInWidth);
+        box->setSize(awt::Size(growsInWidth ? static_cast<sal_Int32>(own->width) : box->getSize().Width,
+                               static_cast<sal_Int32>(own->height)));
     }
 
     // Whether the shape is neither turned nor flipped upside down: its box's
     // corner is its Position and the file's place (soffice holds a vertical
     // flip as a turn, where Position names another corner).
-    static bool Upright(const drawing::HomogenMatrix3& matrix, const uno::Reference<beans::XPropertySet>& shape)
+    static bool Upright(const uno::Reference<beans::XPropertySet>& shape)
     {
-        if (matrix.Line1.Column2 != 0 || matrix.Line2.Column1 != 0 || matrix.Line1.Column1 <= 0 ||
-            matrix.Line2.Column2 <= 0)
+        drawing::HomogenMatrix3 matrix;
+        if (!(shape->getPropertyValue("Transformation") >>= matrix) || matrix.Line1.Column2 != 0 ||
+            matrix.Line2.Column1 != 0 || matrix.Line1.Column1 <= 0 || matrix.Line2.Column2 <= 0)
             return false;
         uno::Sequence<beans::PropertyValue> geometry;
         (void)(shape->getPropertyValue("CustomShapeGeometry") >>= geometry);
@@ -674,8 +654,9 @@ private:
     // ends where the import ends, or, where the taller box's text area holds
     // fewer words a line, higher than the text needs (up to some times
     // higher than the substitute left it). A box that ends higher than the
-    // substitute left it is laid out until its size holds, at most
-    // kMaxFittings times: soffice's own layouts of its text end there.
+    // substitute's height (any box, for a height of -1) is laid out until
+    // its size holds, at most kMaxFittings times: soffice's own layouts of
+    // its text end there.
     static bool FitToItsText(const uno::Reference<beans::XPropertySet>& properties, sal_Int32 substitutes)
     {
         const uno::Reference<drawing::XShape> box(properties, uno::UNO_QUERY);

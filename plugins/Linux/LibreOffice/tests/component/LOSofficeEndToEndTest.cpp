@@ -1807,14 +1807,18 @@ std::string GraphicProperties(LOSofficeSession& session, const std::string& path
 }
 
 // Where a saved document's shapes stand and how large they are (svg:x, y,
-// width and height), and its tables' row heights and column widths, in
-// content.xml and styles.xml, in the order written; a PowerPoint file's
-// first slide likewise (a:off, a:ext, a:tr's and a:gridCol's).
+// width and height, a turned one's draw:transform without the skew of
+// nothing soffice may write into it), and its tables' row heights and
+// column widths, in content.xml and styles.xml, in the order written; a
+// PowerPoint file's first slide likewise (a:off, a:ext, a:tr's and
+// a:gridCol's).
 std::string Geometry(LOSofficeSession& session, const std::string& path)
 {
     static const std::regex element("<([a-z]+:[a-z-]+)([^>]*)>");
     static const std::regex attribute(
-        " (svg:x|svg:y|svg:width|svg:height|style:row-height|style:column-width|x|y|cx|cy|h|w)=\"([^\"]*)\"");
+        " (svg:x|svg:y|svg:width|svg:height|draw:transform|style:row-height|style:column-width|x|y|cx|cy|h|w)="
+        "\"([^\"]*)\"");
+    static const std::regex noSkew("skewX \\(-?[0-9.]+E-[0-9]+\\) ");
     std::string found;
     for (const char* part : {"content.xml", "styles.xml", "ppt/slides/slide1.xml"})
     {
@@ -1825,7 +1829,7 @@ std::string Geometry(LOSofficeSession& session, const std::string& path)
             std::string line;
             for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
                  a != std::sregex_iterator(); ++a)
-                line += " " + a->str().substr(1);
+                line += " " + std::regex_replace(a->str().substr(1), noSkew, "");
             if (!line.empty())
                 found += std::string(part) + ": " + (*at)[1].str() + line + "\n";
         }
@@ -2089,7 +2093,8 @@ TEST_F(SofficeEndToEnd, APowerPointDecksFacesAreGivenBeforeItsImportAndItIsDrawn
 // as a deck, a slide show, a macro deck and a template (which soffice opens
 // as an untitled document); a presentation's table whose first two rows are
 // one cell over both columns (soffice makes them one row); and a drawing's
-// round rectangles 9 cm and 7 cm wide growing with their text. Opened
+// round rectangles 9 cm and 7 cm wide growing with their text and a turned
+// one. Opened
 // through UNO or in soffice's window, every word of the PDF stands where the
 // control (soffice without the extension, the faces activated by fontctl)
 // puts it, a save without an edit in the document's own format writes the
@@ -2153,6 +2158,11 @@ protected:
         const char* family;  // the text's
         const char* face;    // its face's PostScript name
         const char* file;
+        // The PDF's pages whose words are compared (0: all): pdftotext breaks
+        // turned text into pieces by where each glyph falls, so a turned
+        // shape that stands a few tenths of a millimetre apart is compared by
+        // its save's place.
+        int wordPages = 0;
     };
     static std::vector<SDocument> Documents()
     {
@@ -2170,7 +2180,7 @@ protected:
             {"shapes.pptm", "shapes", "TeX_Gyre_Termes", "TeXGyreTermes-Regular", files[2].c_str()},
             {"shapes.potx", "shapes", "TeX_Gyre_Bonum", "TeXGyreBonum-Regular", files[3].c_str()},
             {"merged.odp", "mergedrows", "TeX_Gyre_Schola", "TeXGyreSchola-Regular", files[4].c_str()},
-            {"roundrects.odg", "roundrects", "TeX_Gyre_Heros_Cn", "TeXGyreHerosCondensed-Regular", files[5].c_str()},
+            {"roundrects.odg", "roundrects", "TeX_Gyre_Heros_Cn", "TeXGyreHerosCondensed-Regular", files[5].c_str(), 1},
         };
     }
 
@@ -2190,10 +2200,14 @@ protected:
                ".pdf\nsavecopy " + n + " " + path + ".saved\nclose " + n + "\n";
     }
 
-    static SDrawn Drawn(LOSofficeSession& session, const std::string& path, const std::vector<std::string>& answers)
+    static SDrawn Drawn(LOSofficeSession& session, const SDocument& document, const std::string& path,
+                        const std::vector<std::string>& answers)
     {
         SDrawn each;
-        each.words = WordPositions(session.RunTool({"/usr/bin/pdftotext", "-bbox", path + ".pdf", "-"}));
+        std::vector<std::string> pdftotext = {"/usr/bin/pdftotext", "-bbox", path + ".pdf", "-"};
+        if (document.wordPages > 0)
+            pdftotext.insert(pdftotext.begin() + 1, {"-l", std::to_string(document.wordPages)});
+        each.words = WordPositions(session.RunTool(pdftotext));
         each.geometry = Geometry(session, path + ".saved");
         for (const std::string& answer : answers)
             if (answer.rfind("undo ", 0) == 0 || answer.rfind("modified ", 0) == 0)
@@ -2221,7 +2235,7 @@ protected:
                 ASSERT_FALSE(path.empty()) << d.name;
                 const auto answers = control.RunClient(Script(path, 0, true));
                 ASSERT_FALSE(Has(answers, "error")) << d.name << "\n" << Joined(answers);
-                controls.push_back(Drawn(control, path, answers));
+                controls.push_back(Drawn(control, d, path, answers));
                 ASSERT_NE(std::string::npos, controls.back().words.find('\n'))
                     << d.name << ": the control's PDF has words";
                 ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, d.name));
@@ -2255,7 +2269,7 @@ protected:
             SCOPED_TRACE(Documents()[i].name);
             const auto answers = mSession->RunClient(Script(paths[i], 0, !window));
             ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
-            const SDrawn ours = Drawn(*mSession, paths[i], answers);
+            const SDrawn ours = Drawn(*mSession, Documents()[i], paths[i], answers);
             EXPECT_TRUE(Embeds(Tool("pdffonts '" + paths[i] + ".pdf'"), Documents()[i].face));
             EXPECT_TRUE(NearlyEqual(controls[i].words, ours.words, kTenthsOfAPoint))
                 << "the words stand where the control's do\n"

@@ -40,6 +40,7 @@ fods cell (a cell style for the first, the others direct formatting), rich
 master (in boxes that grow with their text, the font the shape's own). The body text, the list items and the cells' other text are in
 DejaVu Sans.
 """
+import math
 import struct
 import sys
 import zipfile
@@ -378,10 +379,14 @@ ROUNDRECT_STYLE = ('<style:style style:name="gr1" style:family="graphic"><style:
 
 def odf_roundrect(shape, text_areas=False):
     """A round rectangle of style gr1 where shape says (x, y, width and height
-    in cm), its text in the span style TS, as soffice writes one; with
-    text_areas its text keeps inside the corners, as Draw's own does."""
+    in cm; a turn in degrees, counter-clockwise about its corner, as soffice
+    writes a turned shape), its text in the span style TS, as soffice writes
+    one; with text_areas its text keeps inside the corners, as Draw's own does."""
     areas = ' draw:text-areas="?f3 ?f4 ?f5 ?f6"' if text_areas else ""
-    return ('<draw:custom-shape draw:style-name="gr1" svg:x="%dcm" svg:y="%dcm" svg:width="%dcm" '
+    place = ('svg:x="%dcm" svg:y="%dcm"' % (shape["x"], shape["y"]) if not shape.get("turn") else
+             'draw:transform="rotate (%.10f) translate (%dcm %dcm)"' % (math.radians(shape["turn"]), shape["x"],
+                                                                       shape["y"]))
+    return ('<draw:custom-shape draw:style-name="gr1" %s svg:width="%dcm" '
             'svg:height="%dcm"><text:p><text:span text:style-name="TS">%s</text:span></text:p>'
             '<draw:enhanced-geometry svg:viewBox="0 0 21600 21600"%s draw:type="round-rectangle" '
             'draw:modifiers="3600" draw:enhanced-path="M ?f7 0 X 0 ?f8 L 0 ?f9 Y ?f7 21600 L ?f10 21600 X 21600 '
@@ -398,8 +403,7 @@ def odf_roundrect(shape, text_areas=False):
             '<draw:equation draw:name="f10" draw:formula="right-$0 "/>'
             '<draw:handle draw:handle-position="$0 top" draw:handle-switched="true" '
             'draw:handle-range-x-minimum="0" draw:handle-range-x-maximum="10800"/></draw:enhanced-geometry>'
-            '</draw:custom-shape>' % (shape["x"], shape["y"], shape["width"], shape["height"], escape(shape["text"]),
-                                      areas))
+            '</draw:custom-shape>' % (place, shape["width"], shape["height"], escape(shape["text"]), areas))
 
 
 def write_tables(path, span, paragraph, roundrect_first=False):
@@ -654,15 +658,17 @@ def write_merged_rows(path, family):
 def write_roundrects(path, family):
     """A drawing written by hand (.odg): round rectangles 9 cm and 7 cm wide
     side by side, each growing with its one paragraph in the family, its
-    text inside the corners."""
-    shapes = "".join(odf_roundrect({"x": x, "y": 2, "width": width, "height": 1,
-                                    "text": "%s %s %d" % (LONG_TEXT, LONG_TEXT, n)}, True)
-                     for n, (x, width) in enumerate(((1, 9), (12, 7))))
+    text inside the corners; on a second page a 7 cm one turned by 30
+    degrees."""
+    def roundrect(n, x, y, width, turn=0):
+        return odf_roundrect({"x": x, "y": y, "width": width, "height": 1, "turn": turn,
+                              "text": "%s %s %d" % (LONG_TEXT, LONG_TEXT, n)}, True)
     families = {"span": family, "paragraph": family}
     automatic = ROUNDRECT_STYLE + ('<style:style style:name="TS" style:family="text"><style:text-properties '
                                    'style:font-name=%s/></style:style>' % quoteattr(family))
     write_odp(path, families, automatic, '<style:master-page style:name="Master1" style:page-layout-name="PM1" '
-              'draw:style-name="dp1"/>', [("Master1", shapes)])
+              'draw:style-name="dp1"/>', [("Master1", roundrect(0, 1, 2, 9) + roundrect(1, 12, 2, 7)),
+                                          ("Master1", roundrect(2, 4, 10, 7, 30))])
 
 
 # The main part's type of PowerPoint's other kinds of files (a deck's by default).
