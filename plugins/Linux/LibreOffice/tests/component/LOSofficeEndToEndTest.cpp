@@ -2114,6 +2114,42 @@ protected:
     // shapes by centimetres).
     static constexpr double kMillimetres = 1;
 
+    // Whether the WordPositions listings hold the same words, each within
+    // kMillimetres of the control's: pdftotext lists words of lines that
+    // stand a tenth of a point apart in either order.
+    static bool SameWordsNearby(const std::string& control, const std::string& ours)
+    {
+        struct SWord
+        {
+            std::string text;
+            std::string box;
+        };
+        const auto words = [](const std::string& listing)
+        {
+            std::vector<SWord> each;
+            std::istringstream lines(listing);
+            for (std::string line; std::getline(lines, line);)
+                if (const size_t space = line.find(' '); space != std::string::npos)
+                    each.push_back({line.substr(0, space), line.substr(space)});
+            return each;
+        };
+        std::vector<SWord> left = words(ours);
+        const std::vector<SWord> wanted = words(control);
+        if (wanted.size() != left.size())
+            return false;
+        for (const SWord& word : wanted)
+        {
+            const auto match =
+                std::find_if(left.begin(), left.end(),
+                             [&](const SWord& each)
+                             { return each.text == word.text && NearlyEqual(word.box, each.box, kTenthsOfAPoint); });
+            if (match == left.end())
+                return false;
+            left.erase(match);
+        }
+        return true;
+    }
+
     // Whether the listings say the same but for numbers that differ by at
     // most kMillimetres, in cm where "cm" follows the number, else in unit.
     static bool NearlyEqual(const std::string& control, const std::string& ours, double unit)
@@ -2271,10 +2307,9 @@ protected:
             ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
             const SDrawn ours = Drawn(*mSession, Documents()[i], paths[i], answers);
             EXPECT_TRUE(Embeds(Tool("pdffonts '" + paths[i] + ".pdf'"), Documents()[i].face));
-            EXPECT_TRUE(NearlyEqual(controls[i].words, ours.words, kTenthsOfAPoint))
-                << "the words stand where the control's do\n"
-                << controls[i].words << "ours:\n"
-                << ours.words;
+            EXPECT_TRUE(SameWordsNearby(controls[i].words, ours.words)) << "the words stand where the control's do\n"
+                                                                        << controls[i].words << "ours:\n"
+                                                                        << ours.words;
             EXPECT_TRUE(NearlyEqual(controls[i].geometry, ours.geometry, kEmu))
                 << "the save places and sizes the shapes as the control's\n"
                 << controls[i].geometry << "ours:\n"
