@@ -71,7 +71,7 @@ std::string WhyNoMainWindow(ProgramProcess& program, const std::string& display)
         return "the program ended before its main window showed, status " + std::to_string(program.WaitForExit(0));
     std::string waiting;
     for (const SWindow& window : Windows(display))
-        if (!IsMainWindowTitle(window.name) && IsViewable(display, window))
+        if (!IsMainWindowTitle(window.name) && window.viewable)
             waiting += " [" + window.name + "]";
     if (!waiting.empty())
         return "a window other than the main window is waiting for the user:" + waiting;
