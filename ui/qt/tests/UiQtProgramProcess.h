@@ -133,7 +133,7 @@ inline bool IsMainWindowTitle(const std::string& name)
 // popups, so the title alone does not tell the main window: a normal window.
 inline bool IsMainWindow(const SWindow& window)
 {
-    return IsMainWindowTitle(window.name) && window.type == "normal";
+    return IsMainWindowTitle(window.name) && window.type == "normal" && !window.popup;
 }
 
 // The main windows on screen in a look.
@@ -153,12 +153,12 @@ inline size_t MainWindows(const std::string& display)
 }
 
 // The viewable windows of the program with exactly this title, the main
-// window left out (an alert's title can be the main window's), from one look.
+// window and popups left out (an alert's title can be theirs), from one look.
 inline std::vector<SWindow> WindowsNamed(const std::string& display, const std::string& name)
 {
     std::vector<SWindow> found;
     for (const SWindow& window : Windows(display))
-        if (window.name == name && window.viewable && !IsMainWindow(window))
+        if (window.name == name && window.viewable && !window.popup && !IsMainWindow(window))
             found.push_back(window);
     return found;
 }
@@ -181,19 +181,21 @@ inline std::string WaitForWindowNamed(const std::string& display, const std::str
 }
 
 // Keys pressed in the window (xdotool's names: "Return", "Tab", "ctrl+a"):
-// the window takes the input focus first, since no window manager gives it.
+// the window takes the input focus first, since no window manager gives it,
+// and the keys go once the server says it has it (a key sent before that,
+// on a busy machine, went to no window).
 inline bool PressKeys(const std::string& display, const std::string& window, const std::string& keys)
 {
-    return ::system(("DISPLAY=" + display + " xdotool windowfocus " + window + " sleep 0.3 key --delay 80 " + keys +
+    return ::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + window + " key --delay 80 " + keys +
                      " 2>/dev/null")
                         .c_str()) == 0;
 }
 
-// Text typed into the focused field of the window; no shell quoting is
-// needed for the paths the tests make.
+// Text typed into the focused field of the window, as PressKeys sends keys;
+// no shell quoting is needed for the paths the tests make.
 inline bool TypeText(const std::string& display, const std::string& window, const std::string& text)
 {
-    return ::system(("DISPLAY=" + display + " xdotool windowfocus " + window + " sleep 0.3 type --delay 20 '" + text +
+    return ::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + window + " type --delay 20 '" + text +
                      "' 2>/dev/null")
                         .c_str()) == 0;
 }

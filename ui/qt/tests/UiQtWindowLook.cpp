@@ -88,7 +88,11 @@ SWindow Read(Display* display, Window window)
         break;
     }
     XWindowAttributes attributes;
-    read.viewable = XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    if (XGetWindowAttributes(display, window, &attributes) != 0)
+    {
+        read.viewable = attributes.map_state == IsViewable;
+        read.popup = attributes.override_redirect != False;
+    }
     const std::vector<long> pid = Property<long>(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
     if (!pid.empty())
         read.pid = static_cast<pid_t>(pid.front());

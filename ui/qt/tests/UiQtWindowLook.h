@@ -24,6 +24,9 @@ struct SWindow
     // "popup_menu"; "" without.
     std::string type;
     bool viewable = false;
+    // Override-redirect: a popup (a menu, a tooltip), which may carry the
+    // program's title too and stays on screen a moment after its choice.
+    bool popup = false;
     // Its _NET_WM_PID, -1 without.
     pid_t pid = -1;
 };

@@ -131,7 +131,8 @@ protected:
         std::string windows;
         for (const fm_program::SWindow& window : look)
             windows += " [" + window.id + " \"" + window.name + "\" pid " + std::to_string(window.pid) +
-                       " " + (window.type.empty() ? "untyped" : window.type) + (window.viewable ? " viewable" : "") +
+                       " " + (window.type.empty() ? "untyped" : window.type) + (window.popup ? " popup" : "") +
+                       (window.viewable ? " viewable" : "") +
                        "]";
         return windows;
     }
