@@ -12,6 +12,8 @@
 #  - Ctrl-C during the build and as the agent starts ends in a sentence,
 #    nothing left running;
 #  - a font folder whose path holds a comma is refused in one sentence;
+#  - as root, of two runs at once through the two paths of a bind mount,
+#    the second is refused naming the first;
 #  - a fontctl call that fails (in a function, a command substitution)
 #    ends the run with its step's sentence, once, nothing left running;
 #  - after a SIGKILL during the build, the next run is refused naming what
@@ -150,6 +152,19 @@ status=0
 [ "$status" -ne 0 ] && [ "$(wc -l <"$work/comma.err")" -eq 1 ] && grep -q -F "$work/my,fonts" "$work/comma.err" &&
   grep -q -F "comma" "$work/comma.err" && [ ! -s "$work/builds.log" ] ||
   fail "a folder with a comma: $(said "$status" "$work/comma.err")"
+
+# Two runs at once through the two paths of a bind mount, the build slow:
+# the second is refused naming the first run, found by the lock's file.
+if [ -n "$mounted" ]; then
+  fm_run_start_building "$work/first.out" "$mounted/clone/scripts/run" "$fonts"
+  first=$building
+  status=0
+  "$clone/scripts/run" "$fonts" >"$work/second.out" 2>&1 || status=$?
+  [ "$status" -ne 0 ] && grep -q -F "another scripts/run of this tree is running (pid $first holds" "$work/second.out" ||
+    fail "a run beside one through a bind mount: $(said "$status" "$work/second.out")"
+  wait "$first" || fail "the first of two runs through a bind mount failed: $(cat "$work/first.out")"
+  rm -f "$work/build.slow"
+fi
 
 # A fontctl call that fails: the run ends with its step's sentence, said
 # once, as the last line, and stops its agent. The word fontctl fails |

@@ -56,6 +56,24 @@ BUILD
   chmod +x "$clone/scripts/build"
 }
 
+# fm_run_start_building <output> <run> [arguments]: starts the run in the
+# background, its build slow (see fm_run_clone), its output into <output>,
+# and returns once its build has begun; building holds its pid. Needs work
+# set.
+fm_run_start_building() {
+  local output=$1
+  shift
+  : >"$work/builds.log"
+  touch "$work/build.slow"
+  "$@" >"$output" 2>&1 &
+  building=$!
+  for _ in $(seq 600); do
+    [ ! -s "$work/builds.log" ] || return 0
+    sleep 0.05
+  done
+  fail "the run never began its build: $(cat "$output")"
+}
+
 # fm_run_signalled <signal> <when> <output> <run> [arguments]: starts the run
 # in a process group of its own, its output into <output>, and once <when>
 # holds (a line of its output holds the text, or with "file:<path>", that
