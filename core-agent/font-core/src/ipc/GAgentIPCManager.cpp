@@ -49,8 +49,7 @@ std::string GAgentIPCManager::MakeReceiverName(const std::string& baseName)
 
 bool GAgentIPCManager::IsClientGone(TUInt32 sendError)
 {
-    return sendError == GIPCSender::kReceiverNotAvailable || sendError == GIPCSender::kSendDataFailed ||
-           sendError == GIPCSender::kReceiverDisconnected;
+    return GIPCSender::IsReceiverGone(sendError);
 }
 
 TUInt32 GAgentIPCManager::WaitForMessages(const std::string& baseName)
