@@ -5,9 +5,13 @@
 
 #include "GVaultArchiver.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
-#include <unistd.h>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -36,6 +40,8 @@ const TUInt32 kIPCClientServiceUnavailable = FM_REGISTERED_ERROR_CODE(GIPCClient
 // How long StartCore waits for the agent's process to appear.
 const time_t kAgentStartTimeoutSeconds = 60;
 const unsigned int kAgentPollIntervalMS = 1000;
+// How often a wait for the agent looks whether the run was cancelled.
+const unsigned int kCancelLookMS = 50;
 
 std::mutex& ShutdownHandlerMutex()
 {
@@ -288,11 +294,47 @@ TUInt32 GVaultArchiver::ShutdownCore()
     CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
              CoreErrorCodes::kNotSupported);
 
-    TUInt32 err = handler(true, true);
+    // A restore that changed the vault's path has no way back: it waits.
+    TUInt32 err = AwaitAgentShutdown(handler, !mVaultPrefChanged);
+    if (err == CoreErrorCodes::kStopped)
+        return err;
     if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable)
         err = CoreErrorCodes::kSuccess;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::AwaitAgentShutdown(const TAgentShutdownHandler& handler, bool cancellable)
+{
+    struct SRequest
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        TUInt32 code = 0;
+    };
+    const auto request = std::make_shared<SRequest>();
+    std::thread(
+        [request, handler]
+        {
+            const TUInt32 code = handler(true, true);
+            const std::lock_guard<std::mutex> guard(request->lock);
+            request->done = true;
+            request->code = code;
+            request->ended.notify_all();
+        })
+        .detach();
+    std::unique_lock<std::mutex> guard(request->lock);
+    // A cancel comes as the worker's stop request, which wakes no one here.
+    while (!request->done && !(cancellable && IsCancelled()))
+        (void)request->ended.wait_for(guard, std::chrono::milliseconds(kCancelLookMS));
+    if (!request->done)
+    {
+        GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(),
+                                             "Cancelled while the agent had not answered its shutdown request");
+        return CoreErrorCodes::kStopped;
+    }
+    return request->code;
 }
 
 TUInt32 GVaultArchiver::CheckAgentCanStart()

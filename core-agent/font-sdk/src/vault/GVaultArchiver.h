@@ -139,6 +139,11 @@ public:
 
     virtual TUInt32 StartCore();
     virtual TUInt32 ShutdownCore();
+    // The handler's shutdown request, waited for until it ends or, when
+    // cancellable, the run is cancelled: a cancel ends the wait at once with
+    // kStopped (an agent that is stopped or stuck answers late or never),
+    // the request going on alone and its answer dropped.
+    TUInt32 AwaitAgentShutdown(const TAgentShutdownHandler& handler, bool cancellable = true);
 
     // ---- Archive steps ------------------------------------------------------
     virtual TUInt32 ArchiveVaultInternal();
