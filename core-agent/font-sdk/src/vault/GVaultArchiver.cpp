@@ -280,61 +280,62 @@ TUInt32 GVaultArchiver::MapSpaceAndPermissionError(TUInt32 code)
 
 TUInt32 GVaultArchiver::ShutdownCore()
 {
-    bool isRunning = false;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-            GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
-    if (!isRunning)
-        return CoreErrorCodes::kSuccess;
-
     TAgentShutdownHandler handler;
     {
         std::lock_guard<std::mutex> lock(ShutdownHandlerMutex());
         handler = ShutdownHandler();
     }
-    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
-             CoreErrorCodes::kNotSupported);
-
+    // Whether the agent runs is asked of the agent too: both wait apart.
     // A restore that changed the vault's path has no way back: it waits.
-    TUInt32 err = AwaitAgentShutdown(handler, !mVaultPrefChanged);
-    if (err == CoreErrorCodes::kStopped)
-        return err;
-    if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable)
-        err = CoreErrorCodes::kSuccess;
+    const TUInt32 err = AwaitAgent(
+        [handler]() -> TUInt32
+        {
+            bool isRunning = false;
+            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                    GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
+            if (!isRunning)
+                return CoreErrorCodes::kSuccess;
+            CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
+                     CoreErrorCodes::kNotSupported);
+            const TUInt32 code = handler(true, true);
+            return code == kAgentIFShutdown || code == kIPCClientServiceUnavailable ? CoreErrorCodes::kSuccess
+                                                                                    : code;
+        },
+        !mVaultPrefChanged);
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GVaultArchiver::AwaitAgentShutdown(const TAgentShutdownHandler& handler, bool cancellable)
+TUInt32 GVaultArchiver::AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable)
 {
-    struct SRequest
+    struct SQuestion
     {
         std::mutex lock;
         std::condition_variable ended;
         bool done = false;
         TUInt32 code = 0;
     };
-    const auto request = std::make_shared<SRequest>();
+    const auto question = std::make_shared<SQuestion>();
     std::thread(
-        [request, handler]
+        [question, ask]
         {
-            const TUInt32 code = handler(true, true);
-            const std::lock_guard<std::mutex> guard(request->lock);
-            request->done = true;
-            request->code = code;
-            request->ended.notify_all();
+            const TUInt32 code = ask();
+            const std::lock_guard<std::mutex> guard(question->lock);
+            question->done = true;
+            question->code = code;
+            question->ended.notify_all();
         })
         .detach();
-    std::unique_lock<std::mutex> guard(request->lock);
+    std::unique_lock<std::mutex> guard(question->lock);
     // A cancel comes as the worker's stop request, which wakes no one here.
-    while (!request->done && !(cancellable && IsCancelled()))
-        (void)request->ended.wait_for(guard, std::chrono::milliseconds(kCancelLookMS));
-    if (!request->done)
+    while (!question->done && !(cancellable && IsCancelled()))
+        (void)question->ended.wait_for(guard, std::chrono::milliseconds(kCancelLookMS));
+    if (!question->done)
     {
-        GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(),
-                                             "Cancelled while the agent had not answered its shutdown request");
+        GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(), "Cancelled while the agent had not answered");
         return CoreErrorCodes::kStopped;
     }
-    return request->code;
+    return question->code;
 }
 
 TUInt32 GVaultArchiver::CheckAgentCanStart()

@@ -1111,7 +1111,10 @@ TEST_F(GVaultArchiverTest, ACancelEndsTheWaitForAnAgentThatDoesNotAnswerItsShutd
         {
         public:
             using GTestArchiver::GTestArchiver;
-            TUInt32 ShutdownCore() override { return AwaitAgentShutdown(mHandler, mCancellable); }
+            TUInt32 ShutdownCore() override
+            {
+                return AwaitAgent([handler = mHandler] { return handler(true, true); }, mCancellable);
+            }
             GVaultArchiver::TAgentShutdownHandler mHandler;
             bool mCancellable = true;
         };
