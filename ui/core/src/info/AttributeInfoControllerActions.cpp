@@ -311,9 +311,9 @@ void AttributeInfoController::AddInBackground(const std::shared_ptr<AttributePro
         {
             error.reset();
             added = mHost->addAttribute(sent, &error);
-            const std::optional<TUInt32> id =
-                !added && error && error->code == CoreErrorCodes::kItemAlreadyExists ? IdOfName(type, name)
-                                                                                       : std::nullopt;
+            const std::optional<TUInt32> id = !added && error && error->code == CoreErrorCodes::kItemAlreadyExists
+                                                  ? IdOfName(type, name)
+                                                  : std::nullopt;
             if (id)
             {
                 sent->setAttributeID(*id);

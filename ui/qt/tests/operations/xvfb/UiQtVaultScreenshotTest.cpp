@@ -112,8 +112,8 @@ TEST_F(UiQtVaultScreenshotTest, TheArchiveDialogsCancelEndsTheWaitForAStoppedAge
         });
     mAgent.Signal(SIGSTOP);
     controller->archiveVaultToPath(archive, false);
-    const bool ended = Turn([&] { return sinceCancel->isValid() && QApplication::activeModalWidget() == nullptr; },
-                            60000);
+    const bool ended =
+        Turn([&] { return sinceCancel->isValid() && QApplication::activeModalWidget() == nullptr; }, 60000);
     const qint64 took = sinceCancel->isValid() ? sinceCancel->elapsed() : -1;
     mAgent.Signal(SIGCONT);
     ASSERT_GE(took, 0) << "no dialog said it was stopping the agent";

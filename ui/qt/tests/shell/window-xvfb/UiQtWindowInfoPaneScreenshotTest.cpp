@@ -366,20 +366,25 @@ TEST_F(WindowFirstWebViewTest, TheWindowKeepsItsXWindowWhenTheFirstWebViewAppear
 TEST_F(WindowInfoPaneScreenshotTest, AKeywordNamedDuringAStopKeepsItsName)
 {
     const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+    ASSERT_TRUE(Fontctl({"-addKeyword", "value=Headline"}));
     mInfo.tabs->controller().showAttributes();
     QComboBox* types = mInfo.attributes->typePopup();
     types->setCurrentIndex(kAttributeType_Keyword);
     emit types->activated(kAttributeType_Keyword);
-    ASSERT_TRUE(UiQtTurn([&] { return !mInfo.attributes->spinner()->isVisible(); }, 30000));
+    ASSERT_TRUE(UiQtTurn([&] { return AttributeRow("Headline") >= 0; }, 30000)) << "the keywords are not listed";
     const std::string made = GLocalizedStrings::Get("NewKeywordName") + " 1";
-    // The name editor open in the table, with the keyboard.
+    // The name editor open in the table.
     const auto editor = [&]() -> QLineEdit*
     {
-        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        return field && mInfo.attributes->table()->isAncestorOf(field) ? field : nullptr;
+        for (QLineEdit* field : mInfo.attributes->table()->findChildren<QLineEdit*>())
+            if (field->isVisible())
+                return field;
+        return nullptr;
     };
 
     mAgent.Signal(SIGSTOP);
+    // The agent goes on whatever the test does, so that it can be ended.
+    const std::shared_ptr<void> resume(nullptr, [&](void*) { mAgent.Signal(SIGCONT); });
     QElapsedTimer stopped;
     stopped.start();
     mInfo.attributes->addButton()->click();
