@@ -37,6 +37,17 @@ constexpr TSInt64 kMaxNewNameAttempts = 10000;
 // time-out) before a command is given up as unanswered: some ten minutes.
 constexpr int kMaxAgentWaits = 20;
 
+// The first made-up name of the type from suffix on that is not taken;
+// suffix then follows it.
+std::string FreeNewName(TSInt32 type, const std::vector<std::string>& taken, TSInt64& suffix)
+{
+    std::string name;
+    do
+        name = AttributeInfoController::getNewAttributeNameWithSuffix(type, suffix++);
+    while (std::find(taken.begin(), taken.end(), name) != taken.end() && suffix < kMaxNewNameAttempts);
+    return name;
+}
+
 // The agent did not answer the request in time; it may still carry it out.
 bool IsTimedOut(const IAttributeInfoHost::TError& error)
 {
@@ -261,11 +272,7 @@ void AttributeInfoController::addAttribute()
                 shown->push_back(listed);
             }
     TSInt64 suffix = 1;
-    std::string name;
-    do
-        name = getNewAttributeNameWithSuffix(type, suffix++);
-    while (std::find(names.begin(), names.end(), name) != names.end() && suffix < kMaxNewNameAttempts);
-    item->setName(name);
+    item->setName(FreeNewName(type, names, suffix));
     // The row shows at once, its name open for typing, whether or not the
     // agent answers.
     shown->push_back(item);
@@ -326,10 +333,7 @@ void AttributeInfoController::AddInBackground(const std::shared_ptr<AttributePro
             break;
         // A made-up name the agent already holds: the next free one.
         names.push_back(name);
-        std::string next;
-        do
-            next = getNewAttributeNameWithSuffix(type, suffix++);
-        while (std::find(names.begin(), names.end(), next) != names.end() && suffix < kMaxNewNameAttempts);
+        const std::string next = FreeNewName(type, names, suffix);
         RunOnMainAndWait(
             [&]
             {
