@@ -5,9 +5,13 @@
 
 #include "GVaultArchiver.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
-#include <unistd.h>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -36,6 +40,8 @@ const TUInt32 kIPCClientServiceUnavailable = FM_REGISTERED_ERROR_CODE(GIPCClient
 // How long StartCore waits for the agent's process to appear.
 const time_t kAgentStartTimeoutSeconds = 60;
 const unsigned int kAgentPollIntervalMS = 1000;
+// How often a wait for the agent looks whether the run was cancelled.
+const unsigned int kCancelLookMS = 50;
 
 std::mutex& ShutdownHandlerMutex()
 {
@@ -283,32 +289,70 @@ TUInt32 GVaultArchiver::MapSpaceAndPermissionError(TUInt32 code)
 
 TUInt32 GVaultArchiver::ShutdownCore()
 {
-    bool isRunning = false;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-            GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
-    if (!isRunning)
-        return CoreErrorCodes::kSuccess;
-
     TAgentShutdownHandler handler;
     {
         std::lock_guard<std::mutex> lock(ShutdownHandlerMutex());
         handler = ShutdownHandler();
     }
-    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
-             CoreErrorCodes::kNotSupported);
-
-    TUInt32 err = handler(true, true);
-    // An agent that ended meanwhile (killed too) is as stopped as asked: its
-    // pid file and process tell, not a question to it.
-    std::string processName;
-    TUInt32 processID = 0;
-    if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable ||
-        (err != CoreErrorCodes::kSuccess &&
-         GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) == 0 &&
-         GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess))
-        err = CoreErrorCodes::kSuccess;
+    // Whether the agent runs is asked of the agent too: both wait apart.
+    // A restore that changed the vault's path has no way back: it waits.
+    const TUInt32 err = AwaitAgent(
+        [handler]() -> TUInt32
+        {
+            bool isRunning = false;
+            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                    GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
+            if (!isRunning)
+                return CoreErrorCodes::kSuccess;
+            CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
+                     CoreErrorCodes::kNotSupported);
+            const TUInt32 code = handler(true, true);
+            // An agent that ended meanwhile (killed too) is as stopped as
+            // asked: its pid file and process tell, not a question to it.
+            std::string processName;
+            TUInt32 processID = 0;
+            if (code == kAgentIFShutdown || code == kIPCClientServiceUnavailable ||
+                (code != CoreErrorCodes::kSuccess &&
+                 GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) == 0 &&
+                 GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess))
+                return CoreErrorCodes::kSuccess;
+            return code;
+        },
+        !mVaultPrefChanged);
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable)
+{
+    struct SQuestion
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        TUInt32 code = 0;
+    };
+    const auto question = std::make_shared<SQuestion>();
+    std::thread(
+        [question, ask]
+        {
+            const TUInt32 code = ask();
+            const std::lock_guard<std::mutex> guard(question->lock);
+            question->done = true;
+            question->code = code;
+            question->ended.notify_all();
+        })
+        .detach();
+    std::unique_lock<std::mutex> guard(question->lock);
+    // A cancel comes as the worker's stop request, which wakes no one here.
+    while (!question->done && !(cancellable && IsCancelled()))
+        (void)question->ended.wait_for(guard, std::chrono::milliseconds(kCancelLookMS));
+    if (!question->done)
+    {
+        GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(), "Cancelled while the agent had not answered");
+        return CoreErrorCodes::kStopped;
+    }
+    return question->code;
 }
 
 TUInt32 GVaultArchiver::CheckAgentCanStart()

@@ -153,6 +153,12 @@ public:
 
     virtual TUInt32 StartCore();
     virtual TUInt32 ShutdownCore();
+    // A question to the agent (whether it runs, its shutdown) asked on a
+    // thread of its own and waited for until it ends or, when cancellable,
+    // the run is cancelled: a cancel ends the wait at once with kStopped (an
+    // agent that is stopped or stuck answers late or never), the question
+    // going on alone and its answer dropped.
+    TUInt32 AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable = true);
 
     // ---- Archive steps ------------------------------------------------------
     virtual TUInt32 ArchiveVaultInternal();

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <random>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <iterator>
 #include <map>
@@ -1085,6 +1087,74 @@ TEST_F(GVaultArchiverTest, ShutdownCoreAsksTheHandlerOnlyForARunningAgent)
     EXPECT_EQ(0u, archiver.ShutdownCore());
     EXPECT_EQ(0, calls);
     GVaultArchiver::SetAgentShutdownHandler(GVaultArchiver::TAgentShutdownHandler());
+}
+
+// An archive whose agent does not answer its shutdown request (stopped):
+// cancelled during the wait, the run ends at once as stopped, copies
+// nothing and writes no archive, while the request still waits. A wait
+// past a restore's point of no return (the vault's path changed) is not
+// cut short: it ends with the agent's answer.
+TEST_F(GVaultArchiverTest, ACancelEndsTheWaitForAnAgentThatDoesNotAnswerItsShutdown)
+{
+    for (const bool cancellable : {true, false})
+    {
+        SCOPED_TRACE(cancellable ? "cancellable" : "past the point of no return");
+        struct SAgent
+        {
+            std::mutex lock;
+            std::condition_variable changed;
+            bool asked = false;
+            bool answers = false;
+        };
+        const auto agent = std::make_shared<SAgent>();
+        class GSilentAgentArchiver : public GTestArchiver
+        {
+        public:
+            using GTestArchiver::GTestArchiver;
+            TUInt32 ShutdownCore() override
+            {
+                return AwaitAgent([handler = mHandler] { return handler(true, true); }, mCancellable);
+            }
+            GVaultArchiver::TAgentShutdownHandler mHandler;
+            bool mCancellable = true;
+        };
+        GSilentAgentArchiver archiver(mZip);
+        archiver.mCancellable = cancellable;
+        archiver.mHandler = [agent](bool, bool)
+        {
+            std::unique_lock<std::mutex> guard(agent->lock);
+            agent->asked = true;
+            agent->changed.notify_all();
+            agent->changed.wait(guard, [&] { return agent->answers; });
+            return 0u;
+        };
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        archiver.SetTaskProxy(proxy);
+        std::future<TUInt32> run = std::async(std::launch::async, [&] { return Archive(archiver); });
+        {
+            std::unique_lock<std::mutex> guard(agent->lock);
+            ASSERT_TRUE(agent->changed.wait_for(guard, std::chrono::seconds(30), [&] { return agent->asked; }));
+        }
+        archiver.CancelArchive();
+        const auto answer = [&]
+        {
+            const std::lock_guard<std::mutex> guard(agent->lock);
+            agent->answers = true;
+            agent->changed.notify_all();
+        };
+        if (!cancellable)
+        {
+            EXPECT_EQ(std::future_status::timeout, run.wait_for(std::chrono::milliseconds(300)));
+            answer();
+        }
+        // A cancellable run ends while the agent still has not answered.
+        ASSERT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(30)));
+        EXPECT_EQ(CoreErrorCodes::kStopped, run.get());
+        EXPECT_EQ("finished fault.taskStopped", proxy->mEvents.back());
+        EXPECT_FALSE(GFileSystem::OSDoesFileExist(mZip));
+        EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(archiver.GetTempDir()));
+        answer();
+    }
 }
 }  // namespace
 
