@@ -60,6 +60,29 @@ GVaultArchiver::TDatabaseUpgradeHandler& DatabaseUpgradeHandler()
     static GVaultArchiver::TDatabaseUpgradeHandler sHandler;
     return sHandler;
 }
+
+// A question to the agent asked on a thread of its own.
+struct SAgentQuestion
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    TUInt32 code = 0;
+};
+
+// The last question a cancel stopped waiting for. A shutdown still under way
+// there would end the agent a start after the run finds running.
+std::mutex& AbandonedQuestionMutex()
+{
+    static std::mutex sMutex;
+    return sMutex;
+}
+
+std::shared_ptr<SAgentQuestion>& AbandonedQuestion()
+{
+    static std::shared_ptr<SAgentQuestion> sQuestion;
+    return sQuestion;
+}
 }  // namespace
 
 const std::string& GVaultArchiverLogId()
@@ -325,14 +348,7 @@ TUInt32 GVaultArchiver::ShutdownCore()
 
 TUInt32 GVaultArchiver::AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable)
 {
-    struct SQuestion
-    {
-        std::mutex lock;
-        std::condition_variable ended;
-        bool done = false;
-        TUInt32 code = 0;
-    };
-    const auto question = std::make_shared<SQuestion>();
+    const auto question = std::make_shared<SAgentQuestion>();
     std::thread(
         [question, ask]
         {
@@ -350,9 +366,25 @@ TUInt32 GVaultArchiver::AwaitAgent(const std::function<TUInt32()>& ask, bool can
     if (!question->done)
     {
         GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(), "Cancelled while the agent had not answered");
+        const std::lock_guard<std::mutex> abandoned(AbandonedQuestionMutex());
+        AbandonedQuestion() = question;
         return CoreErrorCodes::kStopped;
     }
     return question->code;
+}
+
+void GVaultArchiver::AwaitAbandonedAgentQuestion()
+{
+    std::shared_ptr<SAgentQuestion> question;
+    {
+        const std::lock_guard<std::mutex> abandoned(AbandonedQuestionMutex());
+        question.swap(AbandonedQuestion());
+    }
+    if (!question)
+        return;
+    // Bounded by the question itself: the shutdown request has its own wait.
+    std::unique_lock<std::mutex> guard(question->lock);
+    question->ended.wait(guard, [&question] { return question->done; });
 }
 
 TUInt32 GVaultArchiver::CheckAgentCanStart()

@@ -159,6 +159,10 @@ public:
     // agent that is stopped or stuck answers late or never), the question
     // going on alone and its answer dropped.
     TUInt32 AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable = true);
+    // Waits for the question to the agent a cancel last stopped waiting for,
+    // if any, to end: a start of the agent after a cancelled run must not
+    // find the agent a shutdown still under way is about to end.
+    static void AwaitAbandonedAgentQuestion();
 
     // ---- Archive steps ------------------------------------------------------
     virtual TUInt32 ArchiveVaultInternal();
