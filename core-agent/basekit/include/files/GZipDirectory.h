@@ -127,6 +127,13 @@ public:
     // open fails as Extract's does.
     TUInt32 HasFolder(const GFileSystemSpec& zipFile, const std::string& folderName, bool& bHasFolder);
 
+    // nBytes: what Extract would write of the archive's data, the sum of its
+    // entries' uncompressed sizes as its central directory declares them.
+    // The entries are checked as Extract checks them before it writes (the
+    // caps, names and kinds): one it refuses fails here the same way,
+    // GetRefusalReason naming it; nBytes is then 0. Nothing is written.
+    TUInt32 GetExtractedSize(const GFileSystemSpec& zipFile, TUInt64& nBytes);
+
     // Replaces the caps Extract applies (the defaults above).
     void SetExtractionLimits(TUInt64 nMaxExtractedBytes, TUInt64 nMaxEntryCount);
 
@@ -182,8 +189,9 @@ private:
                                  const TSizeOf& sizeOf = TSizeOf());
     // Reads the current entry's record and checked name.
     TUInt32 ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName& name);
-    // Every entry of the archive is acceptable and the caps hold.
-    TUInt32 CheckArchive(void* uf);
+    // Every entry of the archive is acceptable and the caps hold;
+    // nDeclaredBytes: the sum of the entries' uncompressed sizes.
+    TUInt32 CheckArchive(void* uf, TUInt64& nDeclaredBytes);
     // Streams the current entry's data into the new file at the components
     // below destFolder.
     TUInt32 OSWriteEntryData(const GFileSystemSpec& destFolder, const std::vector<std::string>& vComponents,

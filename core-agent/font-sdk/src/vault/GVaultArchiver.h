@@ -45,7 +45,8 @@
 // the archive temporaries left beside its archive.
 //
 // Restore: a running agent that would not start again (its check of the
-// user's folders), or a disk without room for the archive's bytes, refuses
+// user's folders), or a disk without room for what the archive's entries
+// unpack to (their sizes from its central directory), refuses
 // the restore in words before anything is unpacked, as they refuse the
 // archive run. The archive is unpacked into a hidden, locked folder beside
 // the vault ("." + product + ".restore-XXXXXX"); a restore first removes
@@ -265,8 +266,10 @@ protected:
     GFileSystemSpec GetVaultsFolder();
     // The name a restore's unpacked folder starts with.
     static std::string GetStagingFolderPrefix();
-    // Whether the vaults' disk has room for the archive's bytes:
-    // kRunningOutOfDiskSpace otherwise, the description naming the folder.
+    // Whether the vaults' disk has room for what the archive's entries
+    // unpack to (GZipDirectory::GetExtractedSize) and the margin:
+    // kRunningOutOfDiskSpace otherwise, the description naming the folder,
+    // the room needed and the room free.
     // Asked before the agent is stopped.
     TUInt32 CheckRestoreRoom();
     // Whether the archive can be written where it goes: its folder exists

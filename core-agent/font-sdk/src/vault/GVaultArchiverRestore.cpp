@@ -229,19 +229,25 @@ void GVaultArchiver::RemoveAbandonedRestores()
 
 TUInt32 GVaultArchiver::CheckRestoreRoom()
 {
-    // The unpacked vault takes at least the archive's own bytes (fonts
-    // barely compress); a disk without them is told before anything is
-    // stopped or unpacked.
-    TUInt64 archiveBytes = 0;
+    // The unpacked vault takes what the archive's entries declare, which a
+    // well-compressed archive passes by far; a disk without that room is
+    // told before anything is stopped or unpacked, not filled under the
+    // running agent. An archive whose entries cannot be read is refused, in
+    // its own words, by the unpacking, before it writes anything.
+    TUInt64 neededBytes = 0;
     TUInt64 freeBytes = 0;
     const GFileSystemSpec parent = GetVaultsFolder();
-    if (parent.GetFullPath().empty() || GFileSystem::OSGetFileSize(mZipFileSpec, archiveBytes) != CoreErrorCodes::kSuccess ||
-        OSGetFreeBytes(parent, freeBytes) != CoreErrorCodes::kSuccess || freeBytes >= archiveBytes + kRoomMarginBytes)
+    GZipDirectory zipper;
+    if (parent.GetFullPath().empty() || zipper.GetExtractedSize(mZipFileSpec, neededBytes) != CoreErrorCodes::kSuccess ||
+        OSGetFreeBytes(parent, freeBytes) != CoreErrorCodes::kSuccess ||
+        (freeBytes >= kRoomMarginBytes && freeBytes - kRoomMarginBytes >= neededBytes))
         return CoreErrorCodes::kSuccess;
+    const TUInt64 needKB = neededBytes / 1024 + kRoomMarginBytes / 1024 + 1;
     mFailureDescription = "nothing was restored: the vault's folder " + parent.GetFullPath() +
-                          " is on a disk without enough free space for it (" + std::to_string(freeBytes / 1024) +
-                          " KB free, and the archive alone takes " + std::to_string(archiveBytes / 1024) +
-                          " KB); free some space on it";
+                          " is on a disk without enough free space for it: the restore needs " +
+                          std::to_string(needKB) + " KB (what the archive's entries unpack to, and room for the " +
+                          "vault's logs), and " + std::to_string(freeBytes / 1024) + " KB are free; free some " +
+                          "space on it";
     CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kRunningOutOfDiskSpace);
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "FcAgentProcess.h"
+#include "FmSmallDisk.h"
 #include "FmSparseFile.h"
 #include "FontctlTestSupport.h"
 #include "GFile.h"
@@ -1037,6 +1039,62 @@ TEST(FontctlVaultArchiveTest, AnArchiveOntoWhatItMayNotReplaceIsRefusedBeforeThe
     }
     EXPECT_EQ("another user's", Slurp(othersFile));
     EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
+}
+
+// An archive of a few kilobytes whose entries unpack to megabytes, onto a
+// vault disk that holds the archive but not what it unpacks to: refused in
+// words naming the room needed and the room free before the agent is
+// stopped, with nothing unpacked and the same agent serving.
+TEST(FontctlVaultArchiveTest, ARestoreWhoseEntriesUnpackPastTheRoomIsRefusedBeforeTheAgentStops)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    FontctlTestHome home;
+    const std::string vaults = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera";
+    const ScopedMount disk = ScopedMount::SmallDisk(vaults, "4m");
+    ASSERT_TRUE(disk.Mounted());
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    ASSERT_EQ(agent.GetPid(), AgentPid());
+
+    const std::string archive = FmTestMakeTempFolder("room") + "/deflated.zip";
+    zipFile zf = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(nullptr, zf);
+    const std::string zeros(1024 * 1024, '\0');
+    for (const char* entry : {"Tressory Lumera.lumeravault/a.bin", "Tressory Lumera.lumeravault/b.bin"})
+    {
+        zip_fileinfo info{};
+        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(zf, entry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, zeros.data(), static_cast<unsigned>(zeros.size())));
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zf));
+    }
+    ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
+    ASSERT_LT(std::filesystem::file_size(archive), 64u * 1024);
+    // What lies beside the vault: a restore unpacks into a new folder there.
+    const auto besideTheVault = [&vaults] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(vaults))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = besideTheVault();
+
+    const SRun run = RunFontctl({"-unarchiveVault", "path=" + archive});
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("nothing was restored: the vault's folder " + vaults +
+                                                      " is on a disk without enough free space for it: the restore "
+                                                      "needs 71[0-9]{2} KB \\(.*\\), and [0-9]+ KB are free")))
+        << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("Stopping Typewarden")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("Unpacking the archive")) << run.out;
+    EXPECT_EQ(agent.GetPid(), AgentPid());
+    EXPECT_FALSE(agent.HasExited());
+    EXPECT_EQ(before, besideTheVault());
+    SRun served;
+    EXPECT_FALSE(FontctlCreateLibrary("After The Refusal", served).empty()) << served.out << served.err;
+    EXPECT_EQ(agent.GetPid(), AgentPid());
 }
 
 TEST(FontctlVaultArchiveTest, ArchiveAndRestoreWhileTheAgentRunsBringBackTheLibraryAndKeepItRunning)

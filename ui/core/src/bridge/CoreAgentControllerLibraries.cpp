@@ -11,6 +11,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GColumnValue.h"
+#include "GBuiltInNames.h"
 #include "GFontManagerConstants.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GLocalizedStrings.h"
@@ -110,6 +111,14 @@ std::shared_ptr<const TLibraryNames> LibraryNames()
         sLibraryNames = names;
     }
     return sLibraryNames;
+}
+
+// A built-in library's name as shown: its translation, else the English
+// name of its stored key.
+std::string ShownLibraryName(const char* key)
+{
+    const std::string translated = GLocalizedStrings::Get(key);
+    return translated == key ? GBuiltInNames::GetDisplayName(translated) : translated;
 }
 
 TUInt64 SecondsOf(const GDateTime& date)
@@ -313,7 +322,7 @@ bool CoreAgentController::updateWorkgroupNameToTheLocalizedNameIfNeeded(Workgrou
     }
     for (const auto& entry : kBuiltInLibraryNames)
         if (entry.type == type)
-            workgroup.setName(GLocalizedStrings::Get(entry.key));
+            workgroup.setName(ShownLibraryName(entry.key));
     return true;
 }
 
@@ -322,7 +331,7 @@ std::string CoreAgentController::localizedWorkgroupNameForString(const std::stri
     const std::shared_ptr<const TLibraryNames> names = LibraryNames();
     for (size_t index = 0; index < kLibraryNameCount; ++index)
         if (name == (*names)[index])
-            return GLocalizedStrings::Get(kLibraryNameKeys[index].key);
+            return ShownLibraryName(kLibraryNameKeys[index].key);
     return name;
 }
 
@@ -350,7 +359,7 @@ std::string CoreAgentController::localizedWorkgroupName(const std::string& name,
     }
     for (const auto& entry : kBuiltInLibraryNames)
         if (entry.type == type)
-            return GLocalizedStrings::Get(entry.key);
+            return ShownLibraryName(entry.key);
     return name;
 }
 

@@ -143,6 +143,9 @@ TEST_F(FontListTest, AMetadataRowReadsItsMissingCells)
          "'" + GFontManagerConstants::GetDefaultLibraryNameStr() + "'", "Font Library"},
         {"the system library by its name", "4", "'/f/x.ttf'", "7", true, 4, "/f/x.ttf",
          "'" + GFontManagerConstants::GetSystemFontsWorkgroupNameStr() + "'", "System Fonts"},
+        // Untranslated, a key shows its English name.
+        {"the Google library by its name", "4", "'/f/x.ttf'", "7", true, 4, "/f/x.ttf",
+         "'" + GFontManagerConstants::GetGoogleMasterFontLibraryWorkgroupNameStr() + "'", "Google Fonts"},
     };
     sqlite3* memory = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &memory));
