@@ -211,12 +211,19 @@ function(fm_add_tests lib testname)
   endif()
   # Suites that take a lock shared with other programs' tests (FM_SERIAL_SUITES,
   # set by the caller) are scheduled by CTest under that lock, so that a
-  # test's time limit counts its own run, not its wait for the others.
+  # test's time limit counts its own run, not its wait for the others. With
+  # no lock named (FM_SERIAL_LOCK unset) they run alone, no other test beside
+  # them.
   if(FM_SERIAL_SUITES)
     list(TRANSFORM FM_SERIAL_SUITES APPEND ".*" OUTPUT_VARIABLE _serial)
     list(JOIN _serial ":" _serial)
+    if(FM_SERIAL_LOCK)
+      set(_serial_properties RESOURCE_LOCK ${FM_SERIAL_LOCK})
+    else()
+      set(_serial_properties RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60 TEST_FILTER "${_serial}"
-                         PROPERTIES TIMEOUT ${_timeout} RESOURCE_LOCK ${FM_SERIAL_LOCK} ${FM_TEST_PROPERTIES})
+                         PROPERTIES TIMEOUT ${_timeout} ${_serial_properties} ${FM_TEST_PROPERTIES})
     gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_serial}"
                          PROPERTIES TIMEOUT ${_timeout} ${FM_TEST_PROPERTIES})
   else()
