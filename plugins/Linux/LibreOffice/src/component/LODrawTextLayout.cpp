@@ -57,15 +57,23 @@ const rtl::OUString kFontIndependentLineSpacing("FontIndependentLineSpacing");
 // after the text keeps the substitute's mark. A shape that grows with its
 // text fits itself in the document's outliner (LODrawOutliner.h), which it
 // leaves measuring lines as it does; one whose text is scaled to its box
-// does not. A shape whose growth cannot be read is taken to be sized by its
-// text, and to leave the outliner alone.
+// does not. A box of a fixed size that shrinks its text to fit takes
+// nothing from its text: soffice scales the text as it draws it, in the
+// faces it has then. Laid out again, such a box drew its text some percent
+// wider than the host does once a client had read its scale. A shape whose
+// growth cannot be read is taken to be sized by its text, and to leave the
+// outliner alone.
 struct STextSizing
 {
     bool readable = false;
     bool grows = false;
     drawing::TextFitToSizeType fit = drawing::TextFitToSizeType_NONE;
 
-    bool SizedByItsText() const { return !readable || grows || fit != drawing::TextFitToSizeType_NONE; }
+    bool SizedByItsText() const
+    {
+        return !readable || grows ||
+               (fit != drawing::TextFitToSizeType_NONE && fit != drawing::TextFitToSizeType_AUTOFIT);
+    }
     bool FitsInTheOutliner() const
     {
         return readable && grows && fit != drawing::TextFitToSizeType_PROPORTIONAL &&

@@ -2286,7 +2286,8 @@ TEST_F(SofficeEndToEnd, APowerPointDecksFacesAreGivenBeforeItsImportAndItIsDrawn
 // as an untitled document); a presentation's table whose first two rows are
 // one cell over both columns (soffice makes them one row); and a drawing's
 // round rectangles 9 cm and 7 cm wide growing with their text and a turned
-// one. Opened
+// one; PowerPoint's boxes that shrink their text to fit, in a narrow face
+// (a layout again left their text some percent wider). Opened
 // through UNO or in soffice's window, every word of the PDF stands where the
 // control (soffice without the extension, the faces activated by fontctl)
 // puts it, a save without an edit in the document's own format writes the
@@ -2401,7 +2402,8 @@ protected:
             gyre + "texgyretermes-regular.otf",
             gyre + "texgyrebonum-regular.otf",
             gyre + "texgyreschola-regular.otf",
-            gyre + "texgyreheroscn-regular.otf"};
+            gyre + "texgyreheroscn-regular.otf",
+            "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf"};
         return {
             {"shapes.pptx", "shapes", "Gentium_Plus", "GentiumPlus", files[0].c_str()},
             {"shapes.ppsx", "shapes", "Gentium_Book_Plus", "GentiumBookPlus", files[1].c_str()},
@@ -2409,6 +2411,7 @@ protected:
             {"shapes.potx", "shapes", "TeX_Gyre_Bonum", "TeXGyreBonum-Regular", files[3].c_str()},
             {"merged.odp", "mergedrows", "TeX_Gyre_Schola", "TeXGyreSchola-Regular", files[4].c_str()},
             {"roundrects.odg", "roundrects", "TeX_Gyre_Heros_Cn", "TeXGyreHerosCondensed-Regular", files[5].c_str(), 1},
+            {"autofit.pptx", "autofit", "Liberation_Sans_Narrow", "LiberationSansNarrow", files[6].c_str()},
         };
     }
 
@@ -2417,15 +2420,19 @@ protected:
         std::string words;     // WordPositions of the PDF
         std::string geometry;  // Geometry of the save without an edit
         std::string opened;    // the opened document's undo steps and modified state
+        std::string scales;    // the scales of the text shapes' shrunk text
     };
 
     // The client's script for a document open as doc (opened first unless
-    // the window opened it): the PDF and the save without an edit as another file.
+    // the window opened it): the scales soffice gives shrunk text, as a
+    // client asks for them, the PDF and the save without an edit as another
+    // file.
     static std::string Script(const std::string& path, int doc, bool open)
     {
         const std::string n = std::to_string(doc);
-        return (open ? "open " : "find ") + path + "\nundo " + n + "\nmodified " + n + "\npdf " + n + " " + path +
-               ".pdf\nsavecopy " + n + " " + path + ".saved\nclose " + n + "\n";
+        return (open ? "open " : "find ") + path + "\nundo " + n + "\nmodified " + n + "\nshapes " + n +
+               " TextFitToSizeScale\npdf " + n + " " + path + ".pdf\nsavecopy " + n + " " + path + ".saved\nclose " +
+               n + "\n";
     }
 
     static SDrawn Drawn(LOSofficeSession& session, const SDocument& document, const std::string& path,
@@ -2440,6 +2447,8 @@ protected:
         for (const std::string& answer : answers)
             if (answer.rfind("undo ", 0) == 0 || answer.rfind("modified ", 0) == 0)
                 each.opened += answer + "\n";
+            else if (answer.rfind("shapes ", 0) == 0)
+                each.scales = answer;
         return each;
     }
 
@@ -2507,6 +2516,7 @@ protected:
                 << controls[i].geometry << "ours:\n"
                 << ours.geometry;
             EXPECT_EQ(controls[i].opened, ours.opened) << "the opening left no undo step and nothing modified";
+            EXPECT_EQ(controls[i].scales, ours.scales) << "shrunk text takes the control's scales";
         }
         EXPECT_TRUE(mSession->Terminate());
     }
@@ -2521,3 +2531,4 @@ TEST_F(SofficeLayOutAgain, ShapesOpenedInTheWindowEndWhereTheControlPutsThem)
 {
     LaysOutAsTheControl(true);
 }
+

@@ -22,9 +22,9 @@ warns and goes on.
                    (write_tables: .odp, .fodp or .pptx by the path)
   lo74_fixtures.py <path> masters <family> <family>
                    (write_masters: .odp or .pptx by the path)
-  lo74_fixtures.py <path> shapes|mergedrows|roundrects <family>
+  lo74_fixtures.py <path> shapes|mergedrows|roundrects|autofit <family>
                    (write_shapes: .pptx, .ppsx, .pptm or .potx by the path;
-                   write_merged_rows: .odp; write_roundrects: .odg)
+                   write_merged_rows: .odp; write_roundrects: .odg; write_autofit: .pptx)
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -641,6 +641,23 @@ def write_shapes(path, family):
     write_pptx(path, [""], [(0, shapes)])
 
 
+def write_autofit(path, family):
+    """A PowerPoint deck (.pptx) of text shapes 8 x 5 cm, three to a row,
+    that shrink their wrapped paragraphs in the family to fit (a:normAutofit),
+    with and without the scale PowerPoint stored, the first one fitting
+    unshrunk."""
+    shapes = ""
+    for n, (fit, lines, preset) in enumerate([
+            ("normAutofit", 2, "rect"), ("normAutofit", 4, "rect"),
+            ('normAutofit fontScale="62500" lnSpcReduction="20000"', 4, "rect"),
+            ('normAutofit fontScale="85000"', 2, "roundRect"), ("normAutofit", 6, "roundRect"),
+            ('normAutofit fontScale="47500" lnSpcReduction="20000"', 6, "rect")]):
+        place = {"x": 1 + (n % 3) * 9, "y": 1 + (n // 3) * 7, "width": 8, "height": 5,
+                 "text": " ".join([LONG_TEXT] * lines)}
+        shapes += pptx_text_shape(n + 2, "Fit", place, {"span": family}, preset, fit)
+    write_pptx(path, [""], [(0, shapes)])
+
+
 def write_merged_rows(path, family):
     """A presentation written by hand (.odp): a table of two 6 cm columns
     whose first two rows are one cell spanning both columns, then two rows of
@@ -789,7 +806,8 @@ def main(argv):
     if kind == "masters":
         write_masters(path, argv[2].replace("_", " "), argv[3].replace("_", " "))
         return
-    writers = {"shapes": write_shapes, "mergedrows": write_merged_rows, "roundrects": write_roundrects}
+    writers = {"shapes": write_shapes, "mergedrows": write_merged_rows, "roundrects": write_roundrects,
+               "autofit": write_autofit}
     if kind in writers:
         writers[kind](path, argv[2].replace("_", " "))
         return
