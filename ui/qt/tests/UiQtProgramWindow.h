@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 #include "AppDelegate.h"
@@ -84,6 +86,21 @@ public:
         AppDelegate::SServices services = ShellApplication::services();
         services.sdk = std::make_shared<UiQtFixtureStartedSdk>();
         mDelegate = AppDelegate::create(services);
+        // An alert the start raises holds its call until it is answered: it
+        // fails the test in its own words and is answered, instead of
+        // holding the test until its time runs out.
+        QTimer alertWatch;
+        QObject::connect(&alertWatch, &QTimer::timeout,
+                         []
+                         {
+                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (box == nullptr || box->windowModality() != Qt::ApplicationModal)
+                                 return;
+                             ADD_FAILURE() << "the start raised an alert: " << box->text().toStdString() << " "
+                                           << box->informativeText().toStdString();
+                             box->reject();
+                         });
+        alertWatch.start(500);
         mDelegate->applicationWillFinishLaunching();
         mDelegate->applicationDidFinishLaunching();
         mController = MainWindowController::sharedInstanceNoCreate();
