@@ -75,6 +75,24 @@ private:
     std::shared_ptr<IStartupSdk> mProgram = MakeStartupSdk();
 };
 
+// Every half second while the timer lives, an alert that waits for an
+// answer fails the test in its own words (after what) and is answered:
+// unanswered, it would hold the test until its time runs out.
+inline void UiQtFailOnAlerts(QTimer& watch, const std::string& what)
+{
+    QObject::connect(&watch, &QTimer::timeout,
+                     [what]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (box == nullptr || box->windowModality() != Qt::ApplicationModal)
+                             return;
+                         ADD_FAILURE() << what << box->text().toStdString() << " "
+                                       << box->informativeText().toStdString();
+                         box->reject();
+                     });
+    watch.start(500);
+}
+
 class UiQtProgramWindow
 {
 public:
@@ -86,21 +104,9 @@ public:
         AppDelegate::SServices services = ShellApplication::services();
         services.sdk = std::make_shared<UiQtFixtureStartedSdk>();
         mDelegate = AppDelegate::create(services);
-        // An alert the start raises holds its call until it is answered: it
-        // fails the test in its own words and is answered, instead of
-        // holding the test until its time runs out.
+        // An alert the start raises holds its call until it is answered.
         QTimer alertWatch;
-        QObject::connect(&alertWatch, &QTimer::timeout,
-                         []
-                         {
-                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             if (box == nullptr || box->windowModality() != Qt::ApplicationModal)
-                                 return;
-                             ADD_FAILURE() << "the start raised an alert: " << box->text().toStdString() << " "
-                                           << box->informativeText().toStdString();
-                             box->reject();
-                         });
-        alertWatch.start(500);
+        UiQtFailOnAlerts(alertWatch, "the start raised an alert: ");
         mDelegate->applicationWillFinishLaunching();
         mDelegate->applicationDidFinishLaunching();
         mController = MainWindowController::sharedInstanceNoCreate();

@@ -179,9 +179,10 @@ protected:
         // Small moves about the end point until the drag is ready to end
         // there (a minute at most), then the release.
         const QString script =
-            QString("xdotool %1 || exit 1; i=0; while [ ! -e \"$1\" ] && [ $i -lt 600 ]; do "
-                    "xdotool mousemove %2 %3 sleep 0.05 mousemove %4 %5 || exit 1; sleep 0.05; i=$((i+1)); done; "
-                    "xdotool %6")
+            QString(
+                "xdotool %1 || exit 1; i=0; while [ ! -e \"$1\" ] && [ $i -lt 600 ]; do "
+                "xdotool mousemove %2 %3 sleep 0.05 mousemove %4 %5 || exit 1; sleep 0.05; i=$((i+1)); done; "
+                "xdotool %6")
                 .arg(press.join(' '), Number(end.x() - 1), Number(end.y() - 1), Number(end.x()), Number(end.y()),
                      release.join(' '));
         // Runs in the drag's own event loop too, which the press starts.

@@ -34,8 +34,7 @@ const int kNewVaultButtonY = 122;
 // last one left at still; false when none held still in the time. The
 // pictures are raw pixels, which carry no time of their own (a PNG's
 // would tell two of one look apart).
-bool HoldsStill(const std::string& display, const std::string& window, const std::string& still,
-                int timeoutMs = 30000)
+bool HoldsStill(const std::string& display, const std::string& window, const std::string& still, int timeoutMs = 30000)
 {
     const std::string first = still + ".first.ppm";
     return EventuallyTrue(
