@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
 #include "AppDelegate.h"
@@ -73,6 +75,24 @@ private:
     std::shared_ptr<IStartupSdk> mProgram = MakeStartupSdk();
 };
 
+// Every half second while the timer lives, an alert that waits for an
+// answer fails the test in its own words (after what) and is answered:
+// unanswered, it would hold the test until its time runs out.
+inline void UiQtFailOnAlerts(QTimer& watch, const std::string& what)
+{
+    QObject::connect(&watch, &QTimer::timeout,
+                     [what]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (box == nullptr || box->windowModality() != Qt::ApplicationModal)
+                             return;
+                         ADD_FAILURE() << what << box->text().toStdString() << " "
+                                       << box->informativeText().toStdString();
+                         box->reject();
+                     });
+    watch.start(500);
+}
+
 class UiQtProgramWindow
 {
 public:
@@ -84,6 +104,9 @@ public:
         AppDelegate::SServices services = ShellApplication::services();
         services.sdk = std::make_shared<UiQtFixtureStartedSdk>();
         mDelegate = AppDelegate::create(services);
+        // An alert the start raises holds its call until it is answered.
+        QTimer alertWatch;
+        UiQtFailOnAlerts(alertWatch, "the start raised an alert: ");
         mDelegate->applicationWillFinishLaunching();
         mDelegate->applicationDidFinishLaunching();
         mController = MainWindowController::sharedInstanceNoCreate();

@@ -105,6 +105,9 @@ void ProgressDialog::HideCancelButton()
 {
     const int buttonHeight = mCancel->sizeHint().height();
     mCancel->hide();
+    // The layout gives up the button's room at once: the resize is otherwise
+    // held to the minimum that still counts it.
+    layout()->activate();
     const QPoint origin = pos();
     resize(width(), height() - buttonHeight);
     move(origin);

@@ -151,6 +151,9 @@ void StandalonePreferencesWindow::selectPane(int index)
     QWidget* pane = mStack->currentWidget();
     const QSize paneSize = pane->sizeHint().expandedTo(pane->minimumSizeHint());
     mStack->setFixedHeight(paneSize.height());
+    // The layout takes the new height at once: the resize is otherwise held
+    // to the last pane's minimum until a later turn lays the window out.
+    layout()->activate();
     resize(std::max(paneSize.width(), mToolbar->sizeHint().width()), mToolbar->sizeHint().height() + paneSize.height());
 }
 

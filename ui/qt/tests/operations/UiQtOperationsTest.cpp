@@ -93,6 +93,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&bare));
         QVERIFY(!bare.cancelButton()->isVisible());
         QCOMPARE(full.height() - bare.height(), full.cancelButton()->sizeHint().height());
+        // Hidden while the window shows, the window is as short at once.
+        ProgressDialog later;
+        later.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        later.HideCancelButton();
+        QCOMPARE(later.height(), bare.height());
     }
 
     void theCancelButtonShowsCancellingAndAsksTheController()

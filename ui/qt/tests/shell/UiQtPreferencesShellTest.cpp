@@ -233,14 +233,22 @@ private slots:
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0]->text(), QString("General"));
         QCOMPARE(items[1]->text(), QString("Activation"));
+        // Each pane gives the window its own height at once, no more than
+        // its layout needs: the shorter activation pane's after the general
+        // pane's, and back.
+        const int generalHeight = window->height();
+        QCOMPARE(generalHeight, window->minimumHeight());
         items[1]->trigger();
         QCOMPARE(window->selectedPane(), 1);
+        QVERIFY(window->height() < generalHeight);
+        QCOMPARE(window->height(), window->minimumHeight());
         window->temporaryActivationButton()->click();
         window->permanentActivationButton()->click();
         QCOMPARE(QString::fromStdString(GUserDefaults::Standard().GetString("defaultFontActivation")),
                  QString("permanentActivation"));
         items[0]->trigger();
         QCOMPARE(window->selectedPane(), 0);
+        QCOMPARE(window->height(), generalHeight);
         StandalonePreferencesWindow::prepareToBeDeallocated();
         QVERIFY(StandalonePreferencesWindow::sharedInstance() == nullptr);
         StandalonePreferencesWindow::setVaultControlsMaker(nullptr);

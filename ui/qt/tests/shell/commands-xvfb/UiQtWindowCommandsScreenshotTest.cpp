@@ -237,18 +237,7 @@ protected:
         // program until it is answered fails the test with its text instead
         // of stopping it (a sheet leaves the window working).
         mAlertWatch = std::make_unique<QTimer>();
-        QObject::connect(mAlertWatch.get(), &QTimer::timeout,
-                         []
-                         {
-                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             if (box != nullptr && box->windowModality() == Qt::ApplicationModal)
-                             {
-                                 ADD_FAILURE() << "an alert waits for an answer: " << box->text().toStdString() << " "
-                                               << box->informativeText().toStdString();
-                                 box->reject();
-                             }
-                         });
-        mAlertWatch->start(500);
+        UiQtFailOnAlerts(*mAlertWatch, "an alert waits for an answer: ");
         GUserDefaults::Standard().SetBool(FontPaneController::kFontsTableShowingFamiliesPreferenceKey, false);
         GUserDefaults::Standard().SetString(PreviewConfigController::kPreferencesPreviewKey_ModePrefKey, "3");
         ProxyCacheController::installAsProxyCacheFactory();

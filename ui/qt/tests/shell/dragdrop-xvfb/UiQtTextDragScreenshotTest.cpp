@@ -15,9 +15,13 @@
 #include <filesystem>
 #include <map>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDrag>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 #include "FloatingPreviewContent.h"
@@ -139,44 +143,81 @@ protected:
     // Presses at from (global), with the key held when one is named, moves
     // in steps to to and lets go there, through xdotool while this process
     // turns its event loop; then waits for the client to have the drop.
-    // The dropped RTF, or nothing.
+    // The release waits until the drag is under way where it is to end: for
+    // a drop into the client, until the client has taken two of its moves
+    // (the second is only sent once this process heard it accept the
+    // first); elsewhere, until this process runs the drag with the pointer
+    // there. The dropped RTF, or nothing.
     QByteArray DragWithXdotool(const QPoint& from, const QPoint& to, const QString& key = QString())
     {
-        QStringList args = {"mousemove", Number(from.x()), Number(from.y()), "sleep", "0.4"};
+        const bool intoClient = mClient.state() != QProcess::NotRunning;
+        const QPoint end = to + QPoint(3, 3);
+        const QString go = QString::fromStdString((fs::path(FmTestSandboxRoot()) / "release-now").string());
+        QFile::remove(go);
+        QStringList press = {"mousemove", Number(from.x()), Number(from.y()), "sleep", "0.4"};
         if (!key.isEmpty())
-            args << "keydown" << key << "sleep"
-                 << "0.2";
-        args << "mousedown"
-             << "1"
-             << "sleep"
-             << "0.3";
+            press << "keydown" << key << "sleep"
+                  << "0.2";
+        press << "mousedown"
+              << "1"
+              << "sleep"
+              << "0.3";
         // Several motions: the first starts the drag, the later ones reach
-        // the other client and give it time to answer.
+        // the other client.
         const int steps = 12;
         for (int step = 1; step <= steps; ++step)
         {
             const QPoint at = from + (to - from) * step / steps;
-            args << "mousemove" << Number(at.x()) << Number(at.y()) << "sleep"
-                 << "0.1";
+            press << "mousemove" << Number(at.x()) << Number(at.y()) << "sleep"
+                  << "0.1";
         }
-        args << "mousemove" << Number(to.x() + 3) << Number(to.y() + 3) << "sleep"
-             << "0.4"
-             << "mouseup"
-             << "1";
+        QStringList release = {"mouseup", "1"};
         if (!key.isEmpty())
-            args << "sleep"
-                 << "0.2"
-                 << "keyup" << key;
+            release << "sleep"
+                    << "0.2"
+                    << "keyup" << key;
+        // Small moves about the end point until the drag is ready to end
+        // there (a minute at most), then the release.
+        const QString script =
+            QString(
+                "xdotool %1 || exit 1; i=0; while [ ! -e \"$1\" ] && [ $i -lt 600 ]; do "
+                "xdotool mousemove %2 %3 sleep 0.05 mousemove %4 %5 || exit 1; sleep 0.05; i=$((i+1)); done; "
+                "xdotool %6")
+                .arg(press.join(' '), Number(end.x() - 1), Number(end.y() - 1), Number(end.x()), Number(end.y()),
+                     release.join(' '));
+        // Runs in the drag's own event loop too, which the press starts.
+        QTimer ready;
+        QObject::connect(&ready, &QTimer::timeout,
+                         [&]
+                         {
+                             const bool there = intoClient ? QFile::exists(mDropFile + ".moved")
+                                                           : DragRunning() && QCursor::pos() == end;
+                             if (there && !QFile::exists(go))
+                                 QFile(go).open(QIODevice::WriteOnly);
+                         });
+        ready.start(20);
         QProcess xdotool;
-        xdotool.start("xdotool", args);
+        xdotool.start("sh", {"-c", script, "sh", go});
         EXPECT_TRUE(xdotool.waitForStarted(10000));
-        EXPECT_TRUE(UiQtTurn([&] { return xdotool.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_TRUE(UiQtTurn([&] { return xdotool.state() == QProcess::NotRunning; }, 90000));
+        ready.stop();
         EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFile::exists(go)) << "the drag was not under way at its end point";
         // The client quits once it has written the drop.
         if (mClient.state() != QProcess::NotRunning)
             UiQtTurn([&] { return mClient.state() == QProcess::NotRunning; }, 20000);
         QFile dropped(mDropFile);
         return !mDropFile.isEmpty() && dropped.open(QIODevice::ReadOnly) ? dropped.readAll() : QByteArray();
+    }
+
+    // Whether a drag of this process runs: its QDrag is a child of the
+    // widget it started from.
+    static bool DragRunning()
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
+                return true;
+        return false;
     }
 
     QStringList DroppedTypes() const

@@ -2,7 +2,8 @@
 // its arguments name that takes any drop carrying text/rtf, writes the
 // dropped RTF to the file named first and the offered types, one a line,
 // beside it (".types"), then quits. It prints "ready" once its window is
-// shown, so the test knows where the drop lands.
+// shown, so the test knows where the drop lands, and makes a file beside
+// the RTF's (".moved") once the source knows the drop is taken.
 //
 //   uiqt_test_drop_client <rtf file> <x> <y> <width> <height>
 
@@ -38,8 +39,13 @@ protected:
     }
     void dragMoveEvent(QDragMoveEvent* event) override
     {
-        if (event->mimeData()->hasFormat(kRTF))
-            event->acceptProposedAction();
+        if (!event->mimeData()->hasFormat(kRTF))
+            return;
+        event->acceptProposedAction();
+        // A source sends its next move only once it has heard the answer
+        // to the last: from the second on it knows the drop is taken.
+        if (++mAcceptedMoves == 2)
+            QFile(mFile + ".moved").open(QIODevice::WriteOnly);
     }
     void dropEvent(QDropEvent* event) override
     {
@@ -62,6 +68,7 @@ protected:
 
 private:
     QString mFile;
+    int mAcceptedMoves = 0;
 };
 }  // namespace
 

@@ -28,7 +28,25 @@ const char* const kRestorePanelTitle = "Choose the archive to restore";
 const int kActivationItemX = 98;
 const int kToolbarItemY = 16;
 const int kNewVaultButtonX = 60;
-const int kNewVaultButtonY = 146;
+const int kNewVaultButtonY = 122;
+
+// Waits until two pictures of the window a moment apart are the same, the
+// last one left at still; false when none held still in the time. The
+// pictures are raw pixels, which carry no time of their own (a PNG's
+// would tell two of one look apart).
+bool HoldsStill(const std::string& display, const std::string& window, const std::string& still, int timeoutMs = 30000)
+{
+    const std::string first = still + ".first.ppm";
+    return EventuallyTrue(
+        [&]
+        {
+            if (!CaptureWindow(display, window, first))
+                return false;
+            ::usleep(300 * 1000);
+            return CaptureWindow(display, window, still) && fm_program::Slurp(first) == fm_program::Slurp(still);
+        },
+        timeoutMs);
+}
 
 // Waits until the window has left the screen.
 bool Gone(const std::string& display, const std::string& window, int timeoutMs = 30000)
@@ -391,18 +409,20 @@ TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
     ASSERT_TRUE(PressKeysInMainWindow("Right Up Return"));
     const std::string preferences = WaitForWindowNamed(Display(), "Preferences");
     ASSERT_FALSE(preferences.empty()) << program.Output();
-    // The New… button is there once the window shows the activation pane.
-    const std::string before = Picture("vault-preferences-before");
-    ASSERT_TRUE(CaptureWindow(Display(), preferences, before));
+    // The activation pane is drawn once a picture of the window holds
+    // still and is not the one before the toolbar's click.
+    const std::string pictures = FmTestMakeTempFolder("preferences");
+    ASSERT_TRUE(HoldsStill(Display(), preferences, pictures + "/before.ppm"));
     ASSERT_TRUE(ClickAt(Display(), preferences, kActivationItemX, kToolbarItemY));
     EXPECT_TRUE(EventuallyTrue(
         [&]
         {
-            return CaptureWindow(Display(), preferences, Picture("vault-preferences")) &&
-                   fm_program::Slurp(Picture("vault-preferences")) != fm_program::Slurp(before);
+            return HoldsStill(Display(), preferences, pictures + "/shown.ppm") &&
+                   fm_program::Slurp(pictures + "/shown.ppm") != fm_program::Slurp(pictures + "/before.ppm");
         },
         30000))
         << "the activation pane is shown";
+    EXPECT_TRUE(CaptureWindow(Display(), preferences, Picture("vault-preferences")));
     ASSERT_TRUE(ClickAt(Display(), preferences, kNewVaultButtonX, kNewVaultButtonY));
 
     const std::string panel = WaitForWindowNamed(Display(), "Choose a name and a place for the new font vault");
