@@ -19,6 +19,9 @@
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
+#include "GStringUtils.h"
+#include "GWaitable.h"
+#include "IAlertPresenter.h"
 #include "IDialogSuppression.h"
 #include "IMainWindowContext.h"
 #include "LibraryProxies.h"
@@ -117,21 +120,51 @@ void CoreAgentController::handOnDeactivationOfFonts(const std::vector<std::share
     mAnswerWatch->HandOn([this, fonts] { (void)deactivateFonts(fonts, nullptr); });
 }
 
-void CoreAgentController::handOnCommand(FCommand command, bool showRefusal)
+void CoreAgentController::handOnCommand(FCommand command, bool showRefusal, const std::string& name)
 {
     mAnswerWatch->HandOn(
-        [command = std::move(command), showRefusal]
+        [this, command, showRefusal, name]
         {
             TError error;
             if (command(&error) || !error || !showRefusal)
                 return;
+            const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+            const auto show = [weak, command, name, error]
+            {
+                const std::shared_ptr<CoreAgentController> self = weak.lock();
+                if (self && !name.empty() && error->code == GTimedWaitable::kWaitTimedOutErr)
+                    self->OfferToTryAgain(command, name);
+                else
+                    (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+            };
             const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            const auto show = [error] { (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error); };
             if (!mainThread || mainThread->IsMainThread())
                 show();
             else
                 (void)mainThread->Post(show);
-        });
+        },
+        name);
+}
+
+void CoreAgentController::OfferToTryAgain(FCommand command, const std::string& name)
+{
+    const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get();
+    if (!presenter)
+        return;
+    SAlert alert;
+    alert.style = SAlert::kStyle_Warning;
+    alert.messageText =
+        GStringUtils::StringReplace(GLocalizedStrings::Get("AgentLeftCommandUnansweredFormat"), "%1", name);
+    alert.informativeText = GLocalizedStrings::Get("AgentLeftCommandUnansweredInfo");
+    alert.buttons = {GLocalizedStrings::Get("TryAgain"), GLocalizedStrings::Get("Cancel")};
+    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    presenter->BeginSheet(alert, window ? window->GetWindow() : nullptr,
+                          [weak, command, name](int answer)
+                          {
+                              if (const std::shared_ptr<CoreAgentController> self = weak.lock(); self && answer == 0)
+                                  self->handOnCommand(command, true, name);
+                          });
 }
 
 void CoreAgentController::handOnActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,

@@ -8,6 +8,7 @@
 #include "FindQueryOperation.h"
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
+#include "GMainThread.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
@@ -95,6 +96,49 @@ bool CoreAgentController::addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workg
     smartSet.setLoadedFromDatabase(true);
     smartSet.setParentWorkgroupID(workgroupID);
     return true;
+}
+
+void CoreAgentController::handOnNewSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet, TUInt32 workgroupID,
+                                            std::function<void()> added)
+{
+    if (!smartSet)
+        return;
+    TError error;
+    const boost::shared_ptr<GSmartSetQuery> query = createSmartSetQueryWithSmartSet(*smartSet, &error);
+    if (error)
+    {
+        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+        return;
+    }
+    const std::string name = smartSet->name();
+    handOnCommand(
+        [this, query, name, workgroupID, smartSet, added](TError* failure)
+        {
+            TUInt32 smartSetID = 0;
+            const TUInt32 err = withDataFacade([&](GOrchidraDataFacade& data)
+                                               { return data.CreateSmartSet(smartSetID, *query, name, workgroupID); });
+            if (err != 0)
+            {
+                SetError(failure, err);
+                return false;
+            }
+            // The item is the window's: it takes its id on the main thread.
+            const auto take = [smartSet, smartSetID, workgroupID, added]
+            {
+                smartSet->setCoreAgentID(smartSetID);
+                smartSet->setLoadedFromDatabase(true);
+                smartSet->setParentWorkgroupID(workgroupID);
+                if (added)
+                    added();
+            };
+            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+            if (!mainThread || mainThread->IsMainThread())
+                take();
+            else
+                (void)mainThread->Post(take);
+            return true;
+        },
+        true, GLocalizedStrings::Get("CommandNewSmartSet"));
 }
 
 bool CoreAgentController::renameSmartSet(SmartSetProxy& smartSet, TError* error)

@@ -73,7 +73,12 @@ public:
     {
         return smartSets;
     }
-    bool addANewSmartSet(SmartSetProxy&, TUInt32, TError*) override { return true; }
+    bool addANewSmartSet(const std::shared_ptr<SmartSetProxy>&, TUInt32, std::function<void()> added, TError*) override
+    {
+        if (added)
+            added();
+        return true;
+    }
     bool loadSmartSetDetails(SmartSetProxy&, TError*) override { return true; }
     GDictionaryPtr getUserGlobalPermissionsWithError(TError*) override { return GDictionary::Make(); }
     bool getUserWorkgroupPermissionForKey(const std::string&, TUInt32, TError*) override { return false; }
