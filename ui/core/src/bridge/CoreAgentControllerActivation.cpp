@@ -157,6 +157,8 @@ void CoreAgentController::OfferToTryAgain(FCommand command, const std::string& n
         GStringUtils::StringReplace(GLocalizedStrings::Get("AgentLeftCommandUnansweredFormat"), "%1", name);
     alert.informativeText = GLocalizedStrings::Get("AgentLeftCommandUnansweredInfo");
     alert.buttons = {GLocalizedStrings::Get("TryAgain"), GLocalizedStrings::Get("Cancel")};
+    // The agent may stay away a while yet: the window goes on meanwhile.
+    alert.leavesWindowWorking = true;
     const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
     const std::weak_ptr<CoreAgentController> weak = weak_from_this();
     presenter->BeginSheet(alert, window ? window->GetWindow() : nullptr,
