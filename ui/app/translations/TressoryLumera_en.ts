@@ -644,6 +644,30 @@
         <translation>Copy Sets</translation>
     </message>
     <message>
+        <source>CommandNewLibrary</source>
+        <translation>New Library</translation>
+    </message>
+    <message>
+        <source>CommandEditSmartSet</source>
+        <translation>Edit Smart Set</translation>
+    </message>
+    <message>
+        <source>CommandMarkFavorite</source>
+        <translation>Mark as Favorite</translation>
+    </message>
+    <message>
+        <source>CommandUnmarkFavorite</source>
+        <translation>Unmark as Favorite</translation>
+    </message>
+    <message>
+        <source>CommandRemoveTemporaryFonts</source>
+        <translation>Remove Temporary Fonts</translation>
+    </message>
+    <message>
+        <source>CommandCheckFonts</source>
+        <translation>Check Fonts</translation>
+    </message>
+    <message>
         <source>PrintFileDiskFullFormat</source>
         <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a file on another disk, then print again.</translation>
     </message>

@@ -178,6 +178,8 @@ public:
     // reads run once, outside the agent-not-running rule): 0, or the first
     // failing read's code.
     TUInt32 corruptFontsCheckIDs(const std::vector<std::shared_ptr<GItem>>& items, std::vector<TUInt32>& fontIDs);
+    // The check of faces read before (corruptFontsCheckIDs); any thread.
+    bool sendCorruptFontsCheck(const std::vector<TUInt32>& fontIDs, std::optional<TUInt32> workgroupID, TError* error);
     // The set receives its id when the agent reports it; the callback runs
     // once, when the task ends.
     bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
@@ -440,6 +442,9 @@ public:
     // Stores the conditions as an agent task (a FindQueryOperation); a
     // locked smart set answers true and sends nothing.
     bool updateSmartSet(SmartSetProxy& smartSet, bool doUpdateName, TError* error);
+    // The window's edit of a smart set's conditions, handed on as
+    // handOnCommand does: the query is made at once from the item.
+    void handOnUpdateOfSmartSet(const SmartSetProxy& smartSet);
     bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error);
     // A locked smart set whose stored name is a localization key with a
     // translation takes the translation, and the translation is stored so
@@ -477,7 +482,11 @@ public:
     // is logged, as the window's commands leave it.
     void handOnActivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 activationMode,
                                  bool overrideSystem, bool overrideConflict);
+    void handOnActivationOfFonts(const std::vector<TUInt32>& fontIDs, TSInt32 activationMode, bool overrideSystem,
+                                 bool overrideConflict);
     void handOnDeactivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts);
+    // The favourite mark of the faces, handed on as handOnCommand does.
+    void handOnFavorite(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite);
     // The window's other commands to the agent (a set's activation, a
     // rename, a refresh) the same way: the command runs from the
     // "AgentWrites" queue through the answer watch, so that the status bar
@@ -884,6 +893,8 @@ private:
     static FCopySets CopyIntoWorkgroup(TUInt32 workgroupID);
     // The add of files itself, on the calling thread.
     void AddFontFilesNow(const GDictionaryPtr& options);
+    // The smart set's conditions sent as the agent's task.
+    bool SendSmartSetQuery(TUInt32 smartSetID, const boost::shared_ptr<GSmartSetQuery>& query, TError* error);
     // The smart set's name stored through the agent; false with the error
     // on failure.
     bool StoreSmartSetName(TUInt32 smartSetID, const std::string& name, TError* error);

@@ -111,10 +111,10 @@ public:
         return mBridge->getFontIDsNotActivated(fontIDs, error);
     }
     bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem, bool overrideConflict,
-                         TError* error) override
+                         TError*) override
     {
-        return mBridge->activateFonts(std::vector<CoreAgentController::TFontOrID>(fontIDs.begin(), fontIDs.end()), mode,
-                                      overrideSystem, overrideConflict, error);
+        mBridge->handOnActivationOfFonts(fontIDs, mode, overrideSystem, overrideConflict);
+        return true;
     }
     void startFillingInOfFontProxies() override { mBridge->startFillingInOfFontProxies(); }
     bool addFontIdsToSet(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set,

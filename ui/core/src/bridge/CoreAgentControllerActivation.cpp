@@ -106,13 +106,24 @@ bool CoreAgentController::activateFonts(const std::vector<TFontOrID>& fonts, TSI
 void CoreAgentController::handOnActivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts,
                                                   TSInt32 activationMode, bool overrideSystem, bool overrideConflict)
 {
-    const TIds ids = IdsOf(fonts);
+    handOnActivationOfFonts(IdsOf(fonts), activationMode, overrideSystem, overrideConflict);
+}
+
+void CoreAgentController::handOnActivationOfFonts(const std::vector<TUInt32>& ids, TSInt32 activationMode,
+                                                  bool overrideSystem, bool overrideConflict)
+{
     if (ids.empty())
         return;
     mAnswerWatch->HandOn(
         [this, ids, workgroupID = WindowWorkgroupID(), activationMode, overrideSystem, overrideConflict] {
             (void)ActivateFontsOfWorkgroup(ids, workgroupID, activationMode, overrideSystem, overrideConflict, nullptr);
         });
+}
+
+void CoreAgentController::handOnFavorite(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite)
+{
+    handOnCommand([this, fonts, favorite](TError* failure) { return setFonts(fonts, favorite, failure); }, true,
+                  GLocalizedStrings::Get(favorite ? "CommandMarkFavorite" : "CommandUnmarkFavorite"));
 }
 
 void CoreAgentController::handOnDeactivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts)

@@ -218,6 +218,12 @@ bool CoreAgentController::corruptFontsCheck(const std::vector<std::shared_ptr<GI
         SetError(error, err);
         return false;
     }
+    return sendCorruptFontsCheck(fontIDs, workgroupID, error);
+}
+
+bool CoreAgentController::sendCorruptFontsCheck(const std::vector<TUInt32>& fontIDs, std::optional<TUInt32> workgroupID,
+                                                TError* error)
+{
     auto check = std::make_shared<CorruptFontsCheckOperation>();
     boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
     const TOperationPtr operation = MakeTaskOperation(check, false, proxy);

@@ -170,9 +170,30 @@ bool CoreAgentController::updateSmartSet(SmartSetProxy& smartSet, bool doUpdateN
     const boost::shared_ptr<GSmartSetQuery> query = createSmartSetQueryWithSmartSet(smartSet, error);
     if (error != nullptr && *error)
         return false;
+    return SendSmartSetQuery(smartSet.coreAgentID(), query, error);
+}
+
+void CoreAgentController::handOnUpdateOfSmartSet(const SmartSetProxy& smartSet)
+{
+    if (smartSet.isLocked())
+        return;
+    TError error;
+    const boost::shared_ptr<GSmartSetQuery> query = createSmartSetQueryWithSmartSet(smartSet, &error);
+    if (error)
+    {
+        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+        return;
+    }
+    handOnCommand([this, smartSetID = smartSet.coreAgentID(), query](TError* failure)
+                  { return SendSmartSetQuery(smartSetID, query, failure); },
+                  true, GLocalizedStrings::Get("CommandEditSmartSet"));
+}
+
+bool CoreAgentController::SendSmartSetQuery(TUInt32 smartSetID, const boost::shared_ptr<GSmartSetQuery>& query,
+                                            TError* error)
+{
     const auto operation = std::make_shared<FindQueryOperation>();
     const boost::shared_ptr<GMacOrchidraTaskProxy> proxy = createTaskProxyWithOperation(operation);
-    const TUInt32 smartSetID = smartSet.coreAgentID();
     const TUInt32 err =
         withDataFacade([&](GOrchidraDataFacade& data) { return data.SetSmartSetQuery(smartSetID, *query, proxy); });
     if (err != 0)

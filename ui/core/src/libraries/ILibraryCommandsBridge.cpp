@@ -147,7 +147,7 @@ void CoreAgentLibraryCommandsBridge::unshareTressoryWorkgroup(TUInt32 workgroupI
 
 void CoreAgentLibraryCommandsBridge::setFontsFavorite(const TFonts& fonts, bool favorite)
 {
-    mBridge->setFonts(fonts, favorite, nullptr);
+    mBridge->handOnFavorite(fonts, favorite);
 }
 
 std::shared_ptr<FontProxy> CoreAgentLibraryCommandsBridge::getFontProxyFromFontID(TUInt32 fontID)
@@ -166,13 +166,27 @@ bool CoreAgentLibraryCommandsBridge::repairAllFontsWithFilesInDirectory(const st
     return mBridge->repairAllFontsWithFilesInDirectory(folder);
 }
 
-bool CoreAgentLibraryCommandsBridge::removeAllTemporaryFonts(TError* error)
+bool CoreAgentLibraryCommandsBridge::removeAllTemporaryFonts(TError*)
 {
-    return mBridge->removeAllTemporaryFonts(error);
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandRemoveTemporaryFonts",
+           [controller](TError* failure) { return controller->removeAllTemporaryFonts(failure); });
+    return true;
 }
 
 bool CoreAgentLibraryCommandsBridge::corruptFontsCheck(const std::vector<std::shared_ptr<GItem>>& items,
                                                        std::optional<TUInt32> workgroupID, TError* error)
 {
-    return mBridge->corruptFontsCheck(items, workgroupID, error);
+    // The faces are read here, from the items; the check is handed on.
+    std::vector<TUInt32> fontIDs;
+    if (const TUInt32 code = mBridge->corruptFontsCheckIDs(items, fontIDs); code != 0)
+    {
+        if (error)
+            *error = OrchidraErrors::createCoreAgentErrorWithCode(code);
+        return false;
+    }
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandCheckFonts", [controller, fontIDs, workgroupID](TError* failure)
+           { return controller->sendCorruptFontsCheck(fontIDs, workgroupID, failure); });
+    return true;
 }

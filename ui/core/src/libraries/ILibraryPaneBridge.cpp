@@ -32,10 +32,16 @@ void CoreAgentLibraryPaneBridge::renameSmartSet(SmartSetProxy& smartSet)
                               { return controller->renameSmartSet(smartSetID, name, failure); });
 }
 
-bool CoreAgentLibraryPaneBridge::addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type,
-                                                TError* error)
+bool CoreAgentLibraryPaneBridge::addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type, TError*)
 {
-    return mBridge->addANewLibrary(library, type, error);
+    if (!library)
+        return false;
+    // The agent's notice of the new library opens it for its name.
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller, library, type](TError* failure)
+                              { return controller->addANewLibrary(library, type, failure); },
+                              true, GLocalizedStrings::Get("CommandNewLibrary"));
+    return true;
 }
 
 bool CoreAgentLibraryPaneBridge::deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError*)
@@ -68,7 +74,15 @@ bool CoreAgentLibraryPaneBridge::addAStaticTopLevelSet(const std::shared_ptr<Set
 
 void CoreAgentLibraryPaneBridge::addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID)
 {
-    mBridge->addAppSet(set, workgroupID);
+    CoreAgentController* controller = mBridge.get();
+    // The controller shows its own refusal.
+    controller->handOnCommand(
+        [controller, set, workgroupID](TError*)
+        {
+            controller->addAppSet(set, workgroupID);
+            return true;
+        },
+        true, GLocalizedStrings::Get("CommandNewSet"));
 }
 
 bool CoreAgentLibraryPaneBridge::deleteSets(const TSets& sets, TError*)
