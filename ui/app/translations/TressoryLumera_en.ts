@@ -668,6 +668,10 @@
         <translation>Check Fonts</translation>
     </message>
     <message>
+        <source>CommandCollectForOutput</source>
+        <translation>Collect for Output</translation>
+    </message>
+    <message>
         <source>PrintFileDiskFullFormat</source>
         <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a file on another disk, then print again.</translation>
     </message>

@@ -184,6 +184,9 @@ public:
     // once, when the task ends.
     bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
                                const std::vector<TUInt32>& fontIDs, FSetCallback callback, TError* error);
+    // The window's New Set, handed on as handOnCommand does.
+    void handOnNewSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID, const std::vector<TUInt32>& fontIDs,
+                      FSetCallback callback);
     // A failure is shown, the set left unchanged.
     void addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID);
     bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error);

@@ -251,6 +251,16 @@ bool CoreAgentController::addAStaticTopLevelSet(const std::shared_ptr<SetProxy>&
     return FinishTaskCommand(code, operation, error);
 }
 
+void CoreAgentController::handOnNewSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
+                                       const std::vector<TUInt32>& fontIDs, FSetCallback callback)
+{
+    if (!set)
+        return;
+    handOnCommand([this, set, workgroupID, fontIDs, callback](TError* failure)
+                  { return addAStaticTopLevelSet(set, workgroupID, fontIDs, callback, failure); },
+                  true, GLocalizedStrings::Get("CommandNewSet"));
+}
+
 void CoreAgentController::addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID)
 {
     if (!set)

@@ -64,11 +64,7 @@ bool CoreAgentLibraryPaneBridge::addAStaticTopLevelSet(const std::shared_ptr<Set
     CoreAgentController::FSetCallback callback;
     if (finished)
         callback = [finished](const std::shared_ptr<SetProxy>&) { finished(); };
-    CoreAgentController* controller = mBridge.get();
-    controller->handOnCommand(
-        [controller, set, workgroupID, fontIDs, callback](TError* failure)
-        { return controller->addAStaticTopLevelSet(set, workgroupID, fontIDs, callback, failure); },
-        true, GLocalizedStrings::Get("CommandNewSet"));
+    mBridge->handOnNewSet(set, workgroupID, fontIDs, callback);
     return true;
 }
 

@@ -457,6 +457,23 @@ protected:
                 return alert;
         return nullptr;
     }
+    // Opens the View menu through X, as a user does, and expects it open
+    // within the limit of the click.
+    void ExpectTheViewMenuOpensWithin(qint64 limitMs, const std::string& when)
+    {
+        QMenu* view = BarMenu("viewMenu");
+        ASSERT_NE(view, nullptr);
+        const QPoint title =
+            mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
+        QElapsedTimer clock;
+        clock.start();
+        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
+        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
+        const qint64 took = clock.elapsed();
+        EXPECT_TRUE(opened) << when;
+        EXPECT_LT(took, limitMs) << "the View menu opened " << took << " ms after the click, " << when;
+        view->hide();
+    }
     // Input made on the X server, as a user's: it reaches the window that
     // has the X focus, or lies under the pointer, through Qt's own path.
     void Xdotool(const QStringList& args)
@@ -608,23 +625,11 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
     ASSERT_TRUE(temporary && temporary->isEnabled());
     QMenu* view = BarMenu("viewMenu");
     ASSERT_NE(view, nullptr);
-    const QPoint title =
-        mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
     QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
     QElapsedTimer clock;
-    // Opens the View menu through X and says how long it took.
-    const auto openView = [&](const std::string& when)
-    {
-        clock.restart();
-        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
-        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
-        const qint64 took = clock.elapsed();
-        EXPECT_TRUE(opened) << when;
-        EXPECT_LT(took, 2000) << "the View menu opened " << took << " ms after the click, " << when;
-        view->hide();
-    };
+    const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(2000, when); };
 
     // Stopped between its writes, as an idle agent is.
     WaitUntilTheAgentIsQuiet(mAgent.GetPid());
@@ -816,19 +821,8 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     QToolButton* newSet = ToolbarButton("addSetToolbarItem");
     QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
     ASSERT_TRUE(view && edit && newSet && notice);
-    const QPoint title =
-        mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
     QElapsedTimer clock;
-    const auto openView = [&](const std::string& when)
-    {
-        clock.restart();
-        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
-        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
-        const qint64 took = clock.elapsed();
-        EXPECT_TRUE(opened) << when;
-        EXPECT_LT(took, 1000) << "the View menu opened " << took << " ms after the click, " << when;
-        view->hide();
-    };
+    const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(1000, when); };
     // The alert on the window that names the command, if one is up.
     const auto alertNaming = [&](const std::string& name) -> QMessageBox*
     {
@@ -948,7 +942,8 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         ASSERT_TRUE(UiQtTurn([&] { return button->isEnabled(); }, 5000)) << c.toolbarItem;
         const TSInt64 before = list->numberOfRows();
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == before + 1; }, 20000)) << c.toolbarItem;
+        EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == before + 1; }, 20000))
+            << c.toolbarItem << ": " << list->numberOfRows() << " rows, " << before << " before";
         editorOpens(c, c.toolbarItem);
         EndNameEditing(list);
 
