@@ -36,7 +36,7 @@ bool CoreAgentLibraryPaneBridge::addANewLibrary(const std::shared_ptr<WorkgroupP
 {
     if (!library)
         return false;
-    // The agent's notice of the new library opens it for its name.
+    // The pane opens the new library for its name once it is listed.
     CoreAgentController* controller = mBridge.get();
     controller->handOnCommand([controller, library, type](TError* failure)
                               { return controller->addANewLibrary(library, type, failure); },
