@@ -105,14 +105,8 @@ grep -q -F "stopping what an earlier run left running in $home" "$work/after-kil
 
 # Two runs at once, the build slow: the second is refused while the first
 # builds, and builds nothing.
-: >"$work/builds.log"
-touch "$work/build.slow"
-"$clone/scripts/run" "$fonts" >"$work/first.out" 2>&1 &
-first=$!
-for _ in $(seq 600); do
-  [ ! -s "$work/builds.log" ] || break
-  sleep 0.05
-done
+fm_run_start_building "$work/first.out" "$clone/scripts/run" "$fonts"
+first=$building
 if "$clone/scripts/run" "$fonts" >"$work/second.out" 2>&1; then
   fail "a second run beside a building one succeeded"
 fi

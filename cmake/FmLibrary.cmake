@@ -25,8 +25,31 @@
 # reads to check includes that the compiler cannot see (relative paths) and
 # the README's layer tables.
 
+# fm_glob(<var> <folder> [LIST_DIRECTORIES true|false] [CONFIGURE_DEPENDS] <pattern>...)
+# file(GLOB) of the patterns inside folder. A checkout may lie in a folder of
+# any name ("Projects [old]"): what a glob reads as its own in the folder's
+# path ([, *, ?) is spelled as a class of that one character.
+function(fm_glob out folder)
+  cmake_parse_arguments(PARSE_ARGV 2 _fm "CONFIGURE_DEPENDS" "LIST_DIRECTORIES" "")
+  string(REPLACE "[" "[[]" _escaped "${folder}")
+  string(REPLACE "*" "[*]" _escaped "${_escaped}")
+  string(REPLACE "?" "[?]" _escaped "${_escaped}")
+  set(_args "")
+  if(DEFINED _fm_LIST_DIRECTORIES)
+    list(APPEND _args LIST_DIRECTORIES ${_fm_LIST_DIRECTORIES})
+  endif()
+  if(_fm_CONFIGURE_DEPENDS)
+    list(APPEND _args CONFIGURE_DEPENDS)
+  endif()
+  foreach(_pattern IN LISTS _fm_UNPARSED_ARGUMENTS)
+    list(APPEND _args "${_escaped}/${_pattern}")
+  endforeach()
+  file(GLOB _found ${_args})
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
 function(_fm_layer_sources out dir)
-  file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  fm_glob(_sources ${dir} CONFIGURE_DEPENDS *.cpp)
   set(${out} ${_sources} PARENT_SCOPE)
 endfunction()
 
@@ -70,7 +93,7 @@ function(fm_layer lib layer)
   _fm_layer_sources(_sources ${_root}/src/${layer})
   # A layer may file its code one folder deeper (one folder per schema
   # version, say); those folders are part of the layer, not layers of their own.
-  file(GLOB _nested CONFIGURE_DEPENDS ${_root}/src/${layer}/*/*.cpp)
+  fm_glob(_nested ${_root} CONFIGURE_DEPENDS src/${layer}/*/*.cpp)
   list(APPEND _sources ${_nested})
   if(_sources)
     add_library(${_iface}_obj OBJECT ${_sources})
@@ -95,11 +118,11 @@ function(fm_add_library lib)
     message(FATAL_ERROR "${lib}: no layers declared with fm_layer()")
   endif()
   set(_root ${CMAKE_CURRENT_SOURCE_DIR})
-  file(GLOB _loose LIST_DIRECTORIES false ${_root}/include/* ${_root}/src/*)
+  fm_glob(_loose ${_root} LIST_DIRECTORIES false include/* src/*)
   if(_loose)
     message(FATAL_ERROR "${lib}: files outside a layer folder: ${_loose}")
   endif()
-  file(GLOB _folders LIST_DIRECTORIES true ${_root}/src/*)
+  fm_glob(_folders ${_root} LIST_DIRECTORIES true src/*)
   foreach(_f ${_folders})
     get_filename_component(_n ${_f} NAME)
     if(NOT _n IN_LIST _layers)
@@ -140,10 +163,10 @@ endfunction()
 # there with sources that is not a layer would be skipped, so it is refused.
 function(_fm_present_layers lib out folder)
   get_property(_layers GLOBAL PROPERTY FM_LAYERS_${lib})
-  file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*)
+  fm_glob(_dirs ${CMAKE_CURRENT_SOURCE_DIR} LIST_DIRECTORIES true ${folder}/*)
   foreach(_d ${_dirs})
     get_filename_component(_n ${_d} NAME)
-    file(GLOB _cpp ${_d}/*.cpp)
+    fm_glob(_cpp ${_d} *.cpp)
     if(IS_DIRECTORY ${_d} AND _cpp AND NOT _n IN_LIST _layers)
       message(FATAL_ERROR "${lib}: ${folder}/${_n} is not a declared layer")
     endif()
@@ -188,12 +211,19 @@ function(fm_add_tests lib testname)
   endif()
   # Suites that take a lock shared with other programs' tests (FM_SERIAL_SUITES,
   # set by the caller) are scheduled by CTest under that lock, so that a
-  # test's time limit counts its own run, not its wait for the others.
+  # test's time limit counts its own run, not its wait for the others. With
+  # no lock named (FM_SERIAL_LOCK unset) they run alone, no other test beside
+  # them.
   if(FM_SERIAL_SUITES)
     list(TRANSFORM FM_SERIAL_SUITES APPEND ".*" OUTPUT_VARIABLE _serial)
     list(JOIN _serial ":" _serial)
+    if(FM_SERIAL_LOCK)
+      set(_serial_properties RESOURCE_LOCK ${FM_SERIAL_LOCK})
+    else()
+      set(_serial_properties RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60 TEST_FILTER "${_serial}"
-                         PROPERTIES TIMEOUT ${_timeout} RESOURCE_LOCK ${FM_SERIAL_LOCK} ${FM_TEST_PROPERTIES})
+                         PROPERTIES TIMEOUT ${_timeout} ${_serial_properties} ${FM_TEST_PROPERTIES})
     gtest_discover_tests(${testname} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${_serial}"
                          PROPERTIES TIMEOUT ${_timeout} ${FM_TEST_PROPERTIES})
   else()

@@ -3,7 +3,8 @@
 # new home of its own (HOME, the XDG folders, TMPDIR, the current folder):
 # --help and -h give the usage on stdout and status 0, an unknown word the
 # usage on stderr and status 2, no word what the program does without one;
-# and no run makes a file, in the home or beside the program.
+# and no run makes a file, in the home or beside the program; a helper
+# that fails says why.
 #   cmake/FmProgramWordsTest.sh <build/bin folder>
 # The table below lists the programs the build installs (the GIMP plug-in
 # only where GIMP's library was found); CTest runs this as
@@ -112,6 +113,23 @@ for row in "${programs[@]}"; do
   expect_named "$name" -about "$program" "${words[@]}" -h -about
   [ "$none_status" != "-" ] && expect "$name" "$none_status" "$none_stream" "$program" "${words[@]}"
 done
+# A program that cannot do what it was asked says why, naming what it was given.
+expect_said() {
+  local name=$1 said=$2
+  shift 2
+  run "$@"
+  local what="$name ${*:2}"
+  [ "$status" = 1 ] || fail "$what: status $status, not 1 (stderr: ${err:0:200})"
+  grep -qF "$said" <<<"$err" || fail "$what: not said: $said (stderr: ${err:0:200})"
+  [ -z "$made" ] || fail "$what: made $made"
+  printf '%-70s %3s %s\n' "${what:0:70}" "$status" said
+}
+expect_said TypewardenCacheBuilder \
+  "could not rebuild the fontconfig cache of '/nonexistent': No such file or directory." \
+  "$bin/TypewardenCacheBuilder" /nonexistent
+expect_said TressoryRelaunch "cannot start '/nonexistent': No such file or directory." \
+  "$bin/TressoryRelaunch" /nonexistent 1
+
 # The agent's test-command words: a word that is no command, wherever it
 # stands, is refused before the start makes a file.
 expect Typewarden 2 err "$bin/Typewarden" -standalone -help

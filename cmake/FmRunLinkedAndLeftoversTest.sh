@@ -4,17 +4,23 @@
 # refused, in a clone as cmake/FmRunTestSupport.sh makes it:
 #  - a run succeeds through a link to the checkout, through a linked parent
 #    folder, and by a relative path from inside the linked checkout;
-#  - after a SIGKILL during the add of a run through a link, the next run
-#    stops the agent left behind, says so, and succeeds;
+#  - after a SIGKILL during the add of a run through a link, a linked parent
+#    folder or (as root) a bind mount, the next run, through the same path
+#    or another, stops the agent left behind, says so, and succeeds;
 #  - an agent that alone holds the run's lock (as one an older copy of the
 #    script started does) is stopped, and the run takes the lock;
 #  - Ctrl-C during the build and as the agent starts ends in a sentence,
 #    nothing left running;
 #  - a font folder whose path holds a comma is refused in one sentence;
+#  - as root, of two runs at once through the two paths of a bind mount,
+#    the second is refused naming the first;
+#  - a fontctl call that fails (in a function, a command substitution)
+#    ends the run with its step's sentence, once, nothing left running;
 #  - after a SIGKILL during the build, the next run is refused naming what
 #    holds the lock (the killed run's build), not another run;
-#  - as root: a run as another user after a root run is told whose files
-#    stop it and what to do, in one sentence.
+#  - as root: a run as another user after a root run, or after a run as a
+#    uid no account has, is told whose files stop it (by name, or by uid)
+#    and what to do, in one sentence.
 #   FmRunLinkedAndLeftoversTest.sh <build folder>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -34,10 +40,13 @@ clone_programs() {
     case "$exe" in "$work"/*) echo "$pid" ;; esac
   done | paste -sd' ' -
 }
+mounted=
 cleanup() {
   local left
   left=$(clone_programs)
   [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
+  # Lazily: a killed program may still hold a file under it for a moment.
+  [ -z "$mounted" ] || umount -l "$mounted" || return 0
   [ -n "${FM_KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,16 +69,33 @@ for way in "${ways[@]}"; do
   [ -z "$(clone_programs)" ] || fail "left running after scripts/run as $run from $from: $(clone_programs)"
 done
 
-# A SIGKILL during the add of a run through a link leaves its agent; the
-# next run through the link stops it.
-fm_run_signalled KILL "== Adding" "$work/killed.out" "$work/checkout/scripts/run" "$fonts" >/dev/null ||
-  fail "the killed run did not reach its add: $(cat "$work/killed.out")"
-[ -n "$(clone_programs)" ] || fail "the killed run left no agent: the case shows nothing"
-status=0
-timeout 180 "$work/checkout/scripts/run" "$fonts" >"$work/after-kill.out" 2>&1 || status=$?
-[ "$status" -eq 0 ] && grep -q -F "stopping what an earlier run left running" "$work/after-kill.out" ||
-  fail "the run after a killed one through a link: $(said "$status" "$work/after-kill.out")"
-[ -z "$(clone_programs)" ] || fail "left running after the run that followed a killed one: $(clone_programs)"
+# A SIGKILL during the add of a run leaves its agent; the next run stops it,
+# whichever path each was started by: killed run | next run. As root, a
+# bind mount of the checkout's parent is one more path to it.
+kills=(
+  "$work/checkout/scripts/run|$work/checkout/scripts/run"
+  "$work/parent/clone/scripts/run|$work/parent/clone/scripts/run"
+  "$work/parent/clone/scripts/run|$clone/scripts/run"
+)
+if [ "$(id -u)" -eq 0 ] && mkdir "$work/mounted" && mount --bind "$work/real" "$work/mounted" 2>/dev/null; then
+  mounted=$work/mounted
+  kills+=("$mounted/clone/scripts/run|$clone/scripts/run" "$clone/scripts/run|$mounted/clone/scripts/run")
+else
+  echo "no bind mount (needs root): a checkout reached through one is not tried"
+fi
+for kill in "${kills[@]}"; do
+  killed=${kill%|*} next=${kill#*|}
+  fm_run_signalled KILL "== Adding" "$work/killed.out" "$killed" "$fonts" >/dev/null ||
+    fail "the run killed through $killed did not reach its add: $(cat "$work/killed.out")"
+  left=$(clone_programs)
+  [ -n "$left" ] || fail "the run killed through $killed left no agent: the case shows nothing"
+  status=0
+  timeout 180 "$next" "$fonts" >"$work/after-kill.out" 2>&1 || status=$?
+  [ "$status" -eq 0 ] && grep -q -F "stopping what an earlier run left running" "$work/after-kill.out" ||
+    fail "the run through $next after one killed through $killed (left: $left): $(said "$status" "$work/after-kill.out")"
+  [ -z "$(clone_programs)" ] ||
+    fail "left running after the run through $next that followed one killed through $killed: $(clone_programs)"
+done
 
 # An agent in the run's home, up, that alone holds the locked lock.
 in_run_home() {
@@ -127,6 +153,39 @@ status=0
   grep -q -F "comma" "$work/comma.err" && [ ! -s "$work/builds.log" ] ||
   fail "a folder with a comma: $(said "$status" "$work/comma.err")"
 
+# Two runs at once through the two paths of a bind mount, the build slow:
+# the second is refused naming the first run, found by the lock's file.
+if [ -n "$mounted" ]; then
+  fm_run_start_building "$work/first.out" "$mounted/clone/scripts/run" "$fonts"
+  first=$building
+  status=0
+  "$clone/scripts/run" "$fonts" >"$work/second.out" 2>&1 || status=$?
+  [ "$status" -ne 0 ] && grep -q -F "another scripts/run of this tree is running (pid $first holds" "$work/second.out" ||
+    fail "a run beside one through a bind mount: $(said "$status" "$work/second.out")"
+  wait "$first" || fail "the first of two runs through a bind mount failed: $(cat "$work/first.out")"
+  rm -f "$work/build.slow"
+fi
+
+# A fontctl call that fails: the run ends with its step's sentence, said
+# once, as the last line, and stops its agent. The word fontctl fails |
+# the sentence (a pattern).
+failing=(
+  "-createWorkgroup|scripts/run: creating a library failed (status 3)\."
+  "-activateFonts|scripts/run: activating faces [0-9,]* failed (status 3); see $home/activate\.xml\."
+  "-shutdown|scripts/run: stopping Typewarden failed (status 3)\."
+)
+for case in "${failing[@]}"; do
+  word=${case%%|*} sentence=${case#*|}
+  echo "$word" >"$work/fontctl.fails"
+  status=0
+  timeout 180 "$clone/scripts/run" "$fonts" >"$work/fontctl-fails.out" 2>"$work/fontctl-fails.err" || status=$?
+  [ "$status" -ne 0 ] && tail -n 1 "$work/fontctl-fails.err" | grep -q -x -- "$sentence" &&
+    [ "$(grep -c '^scripts/run: ' "$work/fontctl-fails.err")" -eq 1 ] ||
+    fail "fontctl failing $word did not end the run in its sentence: $(said "$status" "$work/fontctl-fails.err")"
+  [ -z "$(clone_programs)" ] || fail "left running after fontctl failed $word: $(clone_programs)"
+done
+rm -f "$work/fontctl.fails"
+
 # A SIGKILL during the build leaves the build running, holding the lock: the
 # next run names it by its outermost process, and no run.
 touch "$work/build.slow"
@@ -142,17 +201,25 @@ status=0
   fail "the run beside a killed run's build (pid $left_build): $(said "$status" "$work/refused.err")"
 flock -w 60 "$lock" true || fail "the killed run's build never ended"
 
-# A run as another user after a root run: the lock and the home are root's.
+# A run as another user after a run as root, and after one as a uid no
+# account has (a container's): the lock and the home are theirs. Owner |
+# how the sentence names it.
 if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
   chmod 755 "$work" "$work/real"
   chown -R nobody "$clone"
-  chown -R root "$lock" "$home"
-  status=0
-  setpriv --reuid=nobody --regid="$(id -g nobody)" --init-groups env HOME=/nonexistent \
-    "$work/checkout/scripts/run" "$fonts" >"$work/user.out" 2>"$work/user.err" || status=$?
-  [ "$status" -ne 0 ] && [ "$(wc -l <"$work/user.err")" -eq 1 ] &&
-    grep -q -F "belongs to root, not to you (nobody)" "$work/user.err" && grep -q -F "chown" "$work/user.err" ||
-    fail "a run as nobody after a root run: $(said "$status" "$work/user.err")"
+  owners=("root|belongs to root, not to you (nobody)")
+  if ! getent passwd 54321 >/dev/null; then
+    owners+=("54321|belongs to uid 54321, which no account has, not to you (nobody)")
+  fi
+  for owner in "${owners[@]}"; do
+    chown -R "${owner%%|*}" "$lock" "$home"
+    status=0
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --init-groups env HOME=/nonexistent \
+      "$work/checkout/scripts/run" "$fonts" >"$work/user.out" 2>"$work/user.err" || status=$?
+    [ "$status" -ne 0 ] && [ "$(wc -l <"$work/user.err")" -eq 1 ] &&
+      grep -q -F "${owner#*|}" "$work/user.err" && grep -q -F "chown -R nobody: $clone/build" "$work/user.err" ||
+      fail "a run as nobody after a run as ${owner%%|*}: $(said "$status" "$work/user.err")"
+  done
 else
   echo "not root: the run as another user is not tried"
 fi

@@ -21,7 +21,9 @@ fail() {
 # Each name is taken as ninja takes it: the files its phony rule stands for
 # and everything they are built from.
 # Each build leaves a line in $work/builds.log; with $work/build.slow present
-# it takes a few seconds, as a build of a changed source does.
+# it takes a few seconds, as a build of a changed source does; with
+# $work/fontctl.fails holding a command word (-shutdown), the fontctl it
+# gives fails that command with status 3 and a line on stderr.
 # Needs work set.
 fm_run_clone() {
   local clone=$1
@@ -39,8 +41,37 @@ for file in \$( (for t in "\$@"; do ninja -t query "\$t" | sed -n '/^  input:/,/
   mkdir -p "$clone/build/\$(dirname "\$file")"
   cp -a --remove-destination "\$file" "$clone/build/\$file"
 done
+if [ -s "$work/fontctl.fails" ]; then
+  mv "$clone/build/bin/fontctl" "$clone/build/bin/fontctl.real"
+  cat >"$clone/build/bin/fontctl" <<'FONTCTL'
+#!/bin/sh
+case " \$* " in
+  *" \$(cat "$work/fontctl.fails") "*) echo "fontctl: refused for the test" >&2; exit 3 ;;
+esac
+exec "\$0.real" "\$@"
+FONTCTL
+  chmod +x "$clone/build/bin/fontctl"
+fi
 BUILD
   chmod +x "$clone/scripts/build"
+}
+
+# fm_run_start_building <output> <run> [arguments]: starts the run in the
+# background, its build slow (see fm_run_clone), its output into <output>,
+# and returns once its build has begun; building holds its pid. Needs work
+# set.
+fm_run_start_building() {
+  local output=$1
+  shift
+  : >"$work/builds.log"
+  touch "$work/build.slow"
+  "$@" >"$output" 2>&1 &
+  building=$!
+  for _ in $(seq 600); do
+    [ ! -s "$work/builds.log" ] || return 0
+    sleep 0.05
+  done
+  fail "the run never began its build: $(cat "$output")"
 }
 
 # fm_run_signalled <signal> <when> <output> <run> [arguments]: starts the run

@@ -8,6 +8,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "GProgramUsage.h"
@@ -16,6 +20,17 @@ namespace
 {
 const char* const kUsage = "Usage: TypewardenCacheBuilder FOLDER...\n"
                            "Rebuilds the fontconfig cache of each folder; the agent runs it for its link folders.\n";
+
+// What the folder is, for the line of a cache that could not be made.
+std::string WhyNoCache(const char* folder)
+{
+    struct stat info;
+    if (::stat(folder, &info) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return "it is not a folder";
+    return "fontconfig could not read it or write its cache";
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,13 +48,14 @@ int main(int argc, char** argv)
                                          kUsage);
     FcConfig* config = FcInitLoadConfig();
     if (config == nullptr)
-        return 1;
+        return GProgramUsage::Fail("TypewardenCacheBuilder could not load the fontconfig configuration.");
     int status = 0;
     for (int i = 1; i < argc; ++i)
     {
         FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(argv[i]), FcTrue, config);
         if (cache == nullptr)
-            status = 1;
+            status = GProgramUsage::Fail(std::string("TypewardenCacheBuilder could not rebuild the fontconfig cache of '") +
+                                         argv[i] + "': " + WhyNoCache(argv[i]) + ".");
         else
             FcDirCacheUnload(cache);
     }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "GProgramUsage.h"
@@ -64,6 +65,10 @@ int main(int argc, char** argv)
     if (end == argv[2] || *end != '\0' || pid <= 0)
         return GProgramUsage::Refuse(std::string("TressoryRelaunch does not take '") + argv[2] + "' as a process id.",
                                      kUsage);
+    // Nothing to wait for when there is nothing to start.
+    if (::access(argv[1], X_OK) != 0)
+        return GProgramUsage::Fail(std::string("TressoryRelaunch cannot start '") + argv[1] + "': " +
+                                   std::strerror(errno) + ".");
     WaitForExit(static_cast<pid_t>(pid));
 
     posix_spawnattr_t attributes;
@@ -73,5 +78,8 @@ int main(int argc, char** argv)
     pid_t child = 0;
     const int err = ::posix_spawn(&child, argv[1], nullptr, &attributes, arguments, environ);
     ::posix_spawnattr_destroy(&attributes);
-    return err == 0 ? 0 : 1;
+    if (err != 0)
+        return GProgramUsage::Fail(std::string("TressoryRelaunch could not start '") + argv[1] + "': " +
+                                   std::strerror(err) + ".");
+    return 0;
 }

@@ -2,7 +2,7 @@
 
 // What the print tests share: a poppler tool's output, a PDF's page count
 // as pdfinfo reads it, and a small full disk of the test's own for a print
-// that finds no room.
+// that finds no room or too little.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QLocale>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -35,16 +36,17 @@ inline int UiQtPdfPages(const QString& file)
     return UiQtPoppler("pdfinfo", {file}).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
 }
 
-// A small disk (a tmpfs) that a file fills, for prints that must fail for
-// want of room; the prints after them are read with pdfinfo. Unmounted when
-// it goes.
+// A small disk (a tmpfs) that a file fills, whole or but for some room
+// less than a print, for prints that must fail for want of room; the
+// prints after them are read with pdfinfo. Unmounted when it goes.
 class UiQtFullDisk
 {
 public:
-    // Mounts the disk and fills it. Skips the test where pdfinfo is missing
-    // or no tmpfs can be mounted (it takes root): the caller returns when
-    // the test IsSkipped() or HasFatalFailure().
-    void Make()
+    // Mounts the disk and fills it, leaving nRoom bytes (whole pages).
+    // Skips the test where pdfinfo is missing or no tmpfs can be mounted
+    // (it takes root): the caller returns when the test IsSkipped() or
+    // HasFatalFailure().
+    void Make(unsigned long long nRoom = 0)
     {
         if (::access("/usr/bin/pdfinfo", X_OK) != 0)
             GTEST_SKIP() << "pdfinfo is not installed";
@@ -52,8 +54,13 @@ public:
         mDisk.emplace(ScopedMount::SmallDisk(mFolder, "256k"));
         if (!mDisk->Mounted())
             GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
-        ASSERT_FALSE(FillDisk(mFolder).empty());
+        if (nRoom == 0)
+            ASSERT_FALSE(FillDisk(mFolder).empty());
+        else
+            ASSERT_TRUE(LeaveRoom(mFolder, nRoom)) << nRoom << " bytes are not left on " << mFolder;
     }
+    // The room the disk has now, as the alert words it.
+    QString RoomSaid() const { return QLocale().formattedDataSize(static_cast<qint64>(RoomLeft(mFolder))); }
     QString Folder() const { return QString::fromStdString(mFolder); }
     // The disk's files, hidden ones too: the filler alone while no print
     // left anything behind.

@@ -2,8 +2,9 @@
 
 // The desktop program run as a process by a test or a benchmark (the child
 // inherits the sandboxed HOME and XDG folders and DISPLAY), and its windows
-// as the X server lists them (xwininfo), driven by the keyboard and the
-// pointer (xdotool) and captured as PNGs (ImageMagick's import). A program
+// as one look at the X server finds them (UiQtWindowLook.h), driven by the
+// keyboard and the pointer (xdotool) and captured as PNGs (ImageMagick's
+// import). A program
 // that relaunches itself goes through a helper that leaves: the test
 // process adopts the orphans (a child subreaper) and ends them by their id.
 // The including program defines FM_TRESSORY_LUMERA_PATH.
@@ -29,6 +30,7 @@
 #include "GUserDefaults.h"
 #include "PluginInstaller.h"
 #include "UiQtWebEngineEnvironment.h"
+#include "UiQtWindowLook.h"
 
 extern char** environ;
 
@@ -103,59 +105,19 @@ private:
     std::string mOutput;
 };
 
-struct SWindow
-{
-    std::string id;
-    std::string name;
-};
-
-inline std::string Run(const std::string& command)
-{
-    std::string text;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return text;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        text += buffer;
-    ::pclose(pipe);
-    return text;
-}
-
-// The display's windows of the program's processes (by their class).
+// The display's windows of the program's processes (by their class), from
+// one look.
 inline std::vector<SWindow> Windows(const std::string& display)
 {
-    std::vector<SWindow> windows;
-    const std::string tree = Run("xwininfo -display " + display + " -root -tree 2>/dev/null");
-    size_t start = 0;
-    while (start < tree.size())
-    {
-        const size_t end = std::min(tree.find('\n', start), tree.size());
-        // 0x600007 "Title": ("TressoryLumera" "Tressory Lumera")  1100x700+0+0  +0+0
-        const std::string line = tree.substr(start, end - start);
-        start = end + 1;
-        const size_t id = line.find("0x");
-        const size_t open = line.find('"');
-        const size_t close = open == std::string::npos ? open : line.find("\": (", open + 1);
-        if (id == std::string::npos || close == std::string::npos ||
-            line.find("\"TressoryLumera\"", close) == std::string::npos)
-            continue;
-        windows.push_back({line.substr(id, line.find(' ', id) - id), line.substr(open + 1, close - open - 1)});
-    }
-    return windows;
+    return LookAtWindows(display, "TressoryLumera");
 }
 
-inline bool IsViewable(const std::string& display, const SWindow& window)
+// Whether a look finds the window on screen.
+inline bool IsShown(const std::string& display, const std::string& window)
 {
-    return Run("xwininfo -display " + display + " -id " + window.id + " 2>/dev/null").find("IsViewable") !=
-           std::string::npos;
-}
-
-// Alerts are dialogs to X; the main window is a normal window.
-inline bool IsDialog(const std::string& display, const SWindow& window)
-{
-    return Run("xprop -display " + display + " -id " + window.id + " _NET_WM_WINDOW_TYPE 2>/dev/null")
-               .find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+    const std::vector<SWindow> windows = Windows(display);
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const SWindow& shown) { return shown.id == window && shown.viewable; });
 }
 
 inline bool IsMainWindowTitle(const std::string& name)
@@ -167,36 +129,36 @@ inline bool IsMainWindowTitle(const std::string& name)
     return name == bare || name == bare + " (offline)" || name.compare(0, withAccount.size(), withAccount) == 0;
 }
 
-// Alerts carry the bare application name too, so the title alone does not
-// tell the main window.
-inline bool IsMainWindow(const std::string& display, const SWindow& window)
+// Alerts (dialogs to X) carry the bare application name too, and so may
+// popups, so the title alone does not tell the main window: a normal window.
+inline bool IsMainWindow(const SWindow& window)
 {
-    return IsMainWindowTitle(window.name) && !IsDialog(display, window);
+    return IsMainWindowTitle(window.name) && window.type == "normal" && !window.popup;
 }
 
-// The ids of the main windows on screen.
-inline std::vector<std::string> MainWindowIDs(const std::string& display)
+// The main windows on screen in a look.
+inline std::vector<SWindow> MainWindowsIn(const std::vector<SWindow>& look)
 {
-    std::vector<std::string> ids;
-    for (const SWindow& window : Windows(display))
-        if (IsMainWindow(display, window) && IsViewable(display, window))
-            ids.push_back(window.id);
-    return ids;
+    std::vector<SWindow> found;
+    for (const SWindow& window : look)
+        if (IsMainWindow(window) && window.viewable)
+            found.push_back(window);
+    return found;
 }
 
 // Main windows on screen.
 inline size_t MainWindows(const std::string& display)
 {
-    return MainWindowIDs(display).size();
+    return MainWindowsIn(Windows(display)).size();
 }
 
 // The viewable windows of the program with exactly this title, the main
-// window left out (an alert's title can be the main window's).
+// window and popups left out (an alert's title can be theirs), from one look.
 inline std::vector<SWindow> WindowsNamed(const std::string& display, const std::string& name)
 {
     std::vector<SWindow> found;
     for (const SWindow& window : Windows(display))
-        if (window.name == name && IsViewable(display, window) && !IsMainWindow(display, window))
+        if (window.name == name && window.viewable && !window.popup && !IsMainWindow(window))
             found.push_back(window);
     return found;
 }
@@ -219,19 +181,21 @@ inline std::string WaitForWindowNamed(const std::string& display, const std::str
 }
 
 // Keys pressed in the window (xdotool's names: "Return", "Tab", "ctrl+a"):
-// the window takes the input focus first, since no window manager gives it.
+// the window takes the input focus first, since no window manager gives it,
+// and the keys go once the server says it has it (a key sent before that,
+// on a busy machine, went to no window).
 inline bool PressKeys(const std::string& display, const std::string& window, const std::string& keys)
 {
-    return ::system(("DISPLAY=" + display + " xdotool windowfocus " + window + " sleep 0.3 key --delay 80 " + keys +
+    return ::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + window + " key --delay 80 " + keys +
                      " 2>/dev/null")
                         .c_str()) == 0;
 }
 
-// Text typed into the focused field of the window; no shell quoting is
-// needed for the paths the tests make.
+// Text typed into the focused field of the window, as PressKeys sends keys;
+// no shell quoting is needed for the paths the tests make.
 inline bool TypeText(const std::string& display, const std::string& window, const std::string& text)
 {
-    return ::system(("DISPLAY=" + display + " xdotool windowfocus " + window + " sleep 0.3 type --delay 20 '" + text +
+    return ::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + window + " type --delay 20 '" + text +
                      "' 2>/dev/null")
                         .c_str()) == 0;
 }
@@ -248,20 +212,13 @@ inline bool ClickAt(const std::string& display, const std::string& window, int x
 // screen: for an id it cannot find, import waits for a click instead.
 inline bool CaptureWindow(const std::string& display, const std::string& window, const std::string& path)
 {
-    if (!IsViewable(display, {window, ""}))
+    if (!IsShown(display, window))
         return false;
     const std::string folder = path.substr(0, path.rfind('/'));
     return ::system(("mkdir -p '" + folder + "' && timeout 20 import -display " + display + " -window " + window +
                      " '" + path + "' 2>/dev/null")
                         .c_str()) == 0 &&
            ::access(path.c_str(), F_OK) == 0;
-}
-
-// The process that owns the window (its _NET_WM_PID), or -1.
-inline pid_t WindowProcess(const std::string& display, const std::string& window)
-{
-    const std::string text = Run("DISPLAY=" + display + " xdotool getwindowpid " + window + " 2>/dev/null");
-    return text.empty() ? -1 : static_cast<pid_t>(std::atol(text.c_str()));
 }
 
 // Orphaned descendants (a relaunched program, the agent it started) become

@@ -13,6 +13,7 @@
 // the relauncher, the plug-ins' dialog program) use it without loading the
 // library.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace GProgramUsage
@@ -63,6 +64,17 @@ inline int Refuse(const std::string& refusal, const std::string& usage)
         std::fprintf(stderr, "%s\n", refusal.c_str());
     std::fputs(usage.c_str(), stderr);
     return kExitStatus_Usage;
+}
+
+// The status of a program that could not do what it was asked.
+constexpr int kExitStatus_Failed = 1;
+
+// A failure, in one line on stderr: kExitStatus_Failed, for the program to
+// return; no exit without its reason.
+inline int Fail(const std::string& sentence)
+{
+    std::fprintf(stderr, "%s\n", sentence.c_str());
+    return kExitStatus_Failed;
 }
 
 // The help words first, as every program answers them: the usage for a lone

@@ -17,7 +17,14 @@
 // readers' documents have: a text the parser would read in another one (a
 // byte order mark or first bytes of UTF-16, UCS-4 or EBCDIC, or an XML
 // declaration naming another encoding) is refused (kEncoding), since the
-// scan's view of its markup would not be the parser's.
+// scan's view of its markup would not be the parser's. ToUTF8 gives such a
+// text (but a declared one) in UTF-8, for a reader that must still find
+// what to answer in it.
+//
+// Each entity reference costs libxml2 a node and, undeclared, a message:
+// a reader whose documents declare none refuses every reference but the
+// five predefined ones and character references (kUnknownEntity), as it
+// refuses names it does not know.
 //
 // The scan does not parse: for a well-formed text its counts are exact (in
 // a start tag every attribute has one '=' outside its quoted value), and
@@ -53,6 +60,9 @@ public:
         kUnknownAttribute,
         kInstruction,
         kEncoding,
+        kUnknownEntity,
+        kCDATA,
+        kLongAttributeValue,
     };
 
     struct SLimits
@@ -67,6 +77,12 @@ public:
         // Processing instructions other than the XML declaration; their
         // targets are names kept as element names are.
         bool allowInstructions = true;
+        // CDATA sections, and entity references other than the predefined
+        // ones and character references.
+        bool allowCDATA = true;
+        bool allowEntityReferences = true;
+        // The longest attribute value, in bytes as written; 0 allows any.
+        size_t maxAttributeValueBytes = 0;
     };
 
     // Half-open byte range [begin, end) of one element, tags included.
@@ -88,4 +104,9 @@ public:
 
     // A few words for a refusal: "an element has more than 8 attributes".
     static std::string Describe(EVerdict verdict, const SLimits& limits);
+    // The text in UTF-8, of at most maxBytes, when its first bytes say it is
+    // in UTF-16, UCS-4 or EBCDIC (a code page's invariant characters, which
+    // markup and names of ASCII letters are); false for any other text, or
+    // one that does not convert whole.
+    static bool ToUTF8(std::string_view text, size_t maxBytes, std::string& utf8);
 };

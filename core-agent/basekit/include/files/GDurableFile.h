@@ -9,8 +9,8 @@
 // renames it over the target (or, with kNoReplace, onto a free name only)
 // and syncs the folder, so after a crash or a kill the target holds either
 // its old or its new complete content, never a torn one. Every write, the
-// sync, the rename and the final close are checked; on any failure the
-// temporary is removed and the code returned, and the target is untouched
+// sync, the close (before the rename) and the rename are checked; on any
+// failure the temporary is removed and the code returned, the target untouched
 // unless the rename already happened (then only the folder sync failed).
 //
 // A temporary whose lock nobody holds belongs to a writer that died:
@@ -24,7 +24,7 @@
 // else (a device, a pipe, a socket) kInvalidPath, before anything is written.
 //
 // Codes: GFileSystem::kDirectoryFull (no space, quota), kFileIsLocked (no
-// permission, read-only file system), kDirectoryNotFound (no such folder),
+// permission), kReadOnlyFileSystem, kDirectoryNotFound (no such folder),
 // kFileOrDirectoryAlreadyExists (kNoReplace and the name is taken),
 // CoreErrorCodes::kError for other failures (I/O errors among them). Logged
 // under "FileSystem". One object serves one file on one thread at a time.

@@ -58,6 +58,8 @@ public:
     static const TUInt32 kDirectoryFull = FM_REGISTERED_ERROR_CODE(GFileSystem, kDirectoryFull);
     static const TUInt32 kDiskFull = FM_REGISTERED_ERROR_CODE(GFileSystem, kDiskFull);
     static const TUInt32 kFileIsLocked = FM_REGISTERED_ERROR_CODE(GFileSystem, kFileIsLocked);
+    // A write refused because the file system is mounted read-only (EROFS).
+    static const TUInt32 kReadOnlyFileSystem = FM_REGISTERED_ERROR_CODE(GFileSystem, kReadOnlyFileSystem);
     static const TUInt32 kMoveFailed = FM_REGISTERED_ERROR_CODE(GFileSystem, kMoveFailed);
     static const TUInt32 kInvalidCharacterForFileSystemRepresentation =
         FM_REGISTERED_ERROR_CODE(GFileSystem, kInvalidCharacterForFileSystemRepresentation);

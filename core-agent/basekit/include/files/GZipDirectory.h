@@ -93,6 +93,9 @@ public:
     TUInt32 CheckFitsArchive(const GFileSystemSpec& sourceDirectory,
                              const GFileSystem::TLeaveOut& leaveOut = GFileSystem::TLeaveOut(),
                              const TSizeOf& sizeOf = TSizeOf());
+    // The bytes (data and resource forks) of the items the last
+    // CheckFitsArchive that passed counted: what a copy of them takes.
+    TUInt64 GetCheckedBytes() const { return mCheckedBytes; }
 
     // Writes the new archive destFile holding sourceDirectory. The source
     // must be a folder and destFile's folder must exist (kDirectoryNotFound);
@@ -123,6 +126,13 @@ public:
     // "/" in both). bHasFolder is false after any failure; the archive's
     // open fails as Extract's does.
     TUInt32 HasFolder(const GFileSystemSpec& zipFile, const std::string& folderName, bool& bHasFolder);
+
+    // nBytes: what Extract would write of the archive's data, the sum of its
+    // entries' uncompressed sizes as its central directory declares them.
+    // The entries are checked as Extract checks them before it writes (the
+    // caps, names and kinds): one it refuses fails here the same way,
+    // GetRefusalReason naming it; nBytes is then 0. Nothing is written.
+    TUInt32 GetExtractedSize(const GFileSystemSpec& zipFile, TUInt64& nBytes);
 
     // Replaces the caps Extract applies (the defaults above).
     void SetExtractionLimits(TUInt64 nMaxExtractedBytes, TUInt64 nMaxEntryCount);
@@ -179,8 +189,9 @@ private:
                                  const TSizeOf& sizeOf = TSizeOf());
     // Reads the current entry's record and checked name.
     TUInt32 ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName& name);
-    // Every entry of the archive is acceptable and the caps hold.
-    TUInt32 CheckArchive(void* uf);
+    // Every entry of the archive is acceptable and the caps hold;
+    // nDeclaredBytes: the sum of the entries' uncompressed sizes.
+    TUInt32 CheckArchive(void* uf, TUInt64& nDeclaredBytes);
     // Streams the current entry's data into the new file at the components
     // below destFolder.
     TUInt32 OSWriteEntryData(const GFileSystemSpec& destFolder, const std::vector<std::string>& vComponents,
@@ -206,5 +217,6 @@ private:
     TUInt64 mnMaxEntryCount;
     TUInt64 mnExtractedBytes;
     std::string mRefusalReason;
+    TUInt64 mCheckedBytes = 0;
     std::vector<TByte> mvStreamBuffer;
 };

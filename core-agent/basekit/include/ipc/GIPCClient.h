@@ -24,7 +24,9 @@
 //
 // Threads: any thread may send, request or ping; requests and pings of one
 // client run one after another. The destructor waits for a request or ping
-// in progress. Log lines go to "IPC".
+// in progress. Log lines go to "IPC"; a send or connect that finds the
+// service gone (GIPCSender::IsReceiverGone) is logged at Debug only, for its
+// caller to judge (a helper told to quit may have ended already).
 
 #include <atomic>
 #include <condition_variable>

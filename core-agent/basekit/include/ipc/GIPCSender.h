@@ -57,6 +57,11 @@ public:
     // The OS data of an unconnected sender.
     static void* const kOSInvalidSendPort;
 
+    // Whether a failed send means the receiver has gone (its process ended
+    // or is ending): kReceiverNotAvailable, kSendDataFailed,
+    // kReceiverDisconnected.
+    static bool IsReceiverGone(TUInt32 sendError);
+
     // Binds the sender to the receiver's name; connects nothing.
     explicit GIPCSender(const std::string& receiverName);
     // Closes the connection if there is one.

@@ -33,7 +33,8 @@ public:
     static void TellUserOnStderr(const std::string& sentence);
     // Always 0; "0.0.0.0" since Linux programs carry no version resource.
     static TUInt32 OSGetCurrentProcessVersionString(std::string& strVersion);
-    // The running executable's resolved path (/proc/self/exe, never argv[0]).
+    // The running executable's resolved path (/proc/self/exe, never argv[0]);
+    // once the file was replaced while it runs, the path it was started from.
     static TUInt32 OSGetCurrentProcessPath(GFileSystemSpec& fileSpec);
     // The folder of the running executable, and a file in it: programs
     // installed together (the agent's helpers, their data) find each other
@@ -42,6 +43,11 @@ public:
     static TUInt32 GetFileBesideCurrentProcess(const std::string& fileName, GFileSystemSpec& fileSpec);
     // The executable of a process (logged under "FileSystem" on failure).
     static TUInt32 OSGetProcessFileSpec(TUInt32 processID, GFileSystemSpec& fileSpec);
+    // The path a process was started from, and whether that file has since
+    // been removed or replaced (a reinstall, a relink, an upgrade): the
+    // process still runs the old one. kNotFound, unlogged, for no readable
+    // process.
+    static TUInt32 OSGetProcessExecutable(TUInt32 processID, std::string& path, bool& replaced);
     // Every process id of the machine; the set is cleared first.
     static TUInt32 OSGetAllProcessIDs(std::set<TUInt32>& sProcessIDs);
     // Appends the ids of the caller's own (same real uid), non-zombie

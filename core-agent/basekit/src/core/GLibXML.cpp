@@ -61,6 +61,18 @@ std::string TrimmedMessage(const char* message)
     return text;
 }
 
+// A document gets libxml2's messages written for its first few faults: one
+// of many faulty items (undeclared entities by the hundred thousand) would
+// otherwise push the whole of the user's log out. The rest are counted.
+constexpr size_t kMessagesWrittenPerParse = 5;
+thread_local size_t tMessagesThisParse = 0;
+
+// Whether the parse's next message is written.
+bool WritesNextMessage()
+{
+    return ++tMessagesThisParse <= kMessagesWrittenPerParse;
+}
+
 // context: null, or the text that keeps the parse's first error.
 void OnStructuredError(void* context, xmlErrorPtr error)
 {
@@ -69,7 +81,8 @@ void OnStructuredError(void* context, xmlErrorPtr error)
     const GLogger::LoggingLevel level =
         error->level == XML_ERR_WARNING ? GLogger::kLoggingLevel_Warning : GLogger::kLoggingLevel_Error;
     const std::string message = TrimmedMessage(error->message);
-    GLogger::GetSharedInstance().Log(kLogId, level, "libxml2 line %d: %s", error->line, message.c_str());
+    if (WritesNextMessage())
+        GLogger::GetSharedInstance().Log(kLogId, level, "libxml2 line %d: %s", error->line, message.c_str());
     auto* first = static_cast<std::string*>(context);
     if (first != nullptr && first->empty() && error->level != XML_ERR_WARNING)
         *first = "line " + std::to_string(error->line) + ": " + message;
@@ -78,6 +91,8 @@ void OnStructuredError(void* context, xmlErrorPtr error)
 void OnGenericError(void* /*context*/, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void OnGenericError(void* /*context*/, const char* format, ...)
 {
+    if (!WritesNextMessage())
+        return;
     char buffer[512];
     va_list arguments;
     va_start(arguments, format);
@@ -98,11 +113,15 @@ public:
     {
         xmlSetStructuredErrorFunc(firstError, &OnStructuredError);
         xmlSetGenericErrorFunc(nullptr, &OnGenericError);
+        tMessagesThisParse = 0;
     }
     ~ScopedErrorRouting()
     {
         xmlSetStructuredErrorFunc(mOldStructuredContext, mOldStructured);
         xmlSetGenericErrorFunc(mOldGenericContext, mOldGeneric);
+        if (tMessagesThisParse > kMessagesWrittenPerParse)
+            GLogger::GetSharedInstance().LogError(kLogId, "libxml2: %zu more messages of the same document not written",
+                                                  tMessagesThisParse - kMessagesWrittenPerParse);
     }
     ScopedErrorRouting(const ScopedErrorRouting&) = delete;
     ScopedErrorRouting& operator=(const ScopedErrorRouting&) = delete;

@@ -1,8 +1,13 @@
 #include "GXMLMarkupScan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <libxml/encoding.h>
+
+#include "GTextEncoding.h"
 
 namespace
 {
@@ -63,6 +68,18 @@ public:
         while (at < mText.size())
         {
             const size_t open = mText.find('<', at);
+            const size_t textEnd = open == std::string_view::npos ? mText.size() : open;
+            CheckReferences(at, textEnd);
+            // Outside the root only space may stand (a second byte order
+            // mark is text there).
+            for (size_t c = at; mDepth == 0 && c < textEnd; ++c)
+            {
+                if (!IsSpace(mText[c]))
+                {
+                    Note(GXMLMarkupScan::kNotWellFormed);
+                    break;
+                }
+            }
             if (open == std::string_view::npos)
                 break;
             const size_t next = Markup(open);
@@ -91,7 +108,11 @@ private:
         if (StartsWith(mText, open, "<!--"))
             return After(open + 4, "-->");
         if (StartsWith(mText, open, "<![CDATA["))
+        {
+            if (!mLimits.allowCDATA)
+                Note(GXMLMarkupScan::kCDATA);
             return After(open + 9, "]]>");
+        }
         if (StartsWith(mText, open, "<?"))
         {
             if (!mLimits.allowInstructions && !IsXMLDeclaration(open))
@@ -140,18 +161,43 @@ private:
         return StartTag(open);
     }
 
-    // Whether the parser reads the text from at in UTF-8: its first markup
-    // byte is an ASCII '<' not followed by a 0 byte (UTF-16 and UCS-4 begin
-    // with one; EBCDIC's '<' is another byte), and an XML declaration there
-    // names no other encoding.
+    // The references in [from, to), text or an attribute's value: each a
+    // predefined entity or a character reference unless the limits allow
+    // any; one without its ';' is not well-formed.
+    void CheckReferences(size_t from, size_t to)
+    {
+        const std::string_view range = mText.substr(from, to - from);
+        for (size_t found = range.find('&'); found != std::string_view::npos; found = range.find('&', found + 1))
+        {
+            const size_t amp = from + found;
+            size_t nameEnd = amp + 1;
+            while (nameEnd < to && IsNameByte(mText[nameEnd]) && mText[nameEnd] != ';' && mText[nameEnd] != '&')
+                ++nameEnd;
+            if (nameEnd >= to || mText[nameEnd] != ';' || nameEnd == amp + 1)
+            {
+                Note(GXMLMarkupScan::kNotWellFormed);
+                continue;
+            }
+            const std::string_view name = mText.substr(amp + 1, nameEnd - amp - 1);
+            if (mLimits.allowEntityReferences || name[0] == '#')
+                continue;
+            if (name != "lt" && name != "gt" && name != "amp" && name != "quot" && name != "apos")
+                Note(GXMLMarkupScan::kUnknownEntity);
+        }
+    }
+
+    // Whether the parser reads the text from at in UTF-8: no first bytes of
+    // another encoding (a 0 byte among the first four, as UTF-16 and UCS-4
+    // have, or EBCDIC's '<'), and an XML declaration there names no other
+    // encoding. Other bytes before the root are the parser's to refuse.
     bool ReadsAsUTF8(size_t at) const
     {
+        if (HasOtherEncodingSignature(mText.substr(at)))
+            return false;
         while (at < mText.size() && IsSpace(mText[at]))
             ++at;
-        if (at >= mText.size())
+        if (at >= mText.size() || mText[at] != '<')
             return true;
-        if (mText[at] != '<' || (at + 1 < mText.size() && mText[at + 1] == '\0'))
-            return false;
         if (!IsXMLDeclaration(at))
             return true;
         const size_t end = mText.find("?>", at);
@@ -173,6 +219,18 @@ private:
         return name == "UTF-8" || name == "UTF8";
     }
 
+public:
+    // The first bytes of UTF-16 or UCS-4 (a byte order mark, or a 0 byte
+    // among the first four), or EBCDIC's "<?xm".
+    static bool HasOtherEncodingSignature(std::string_view text)
+    {
+        if (StartsWith(text, 0, "\xFE\xFF") || StartsWith(text, 0, "\xFF\xFE") ||
+            StartsWith(text, 0, "\x4C\x6F\xA7\x94"))
+            return true;
+        return text.substr(0, 4).find('\0') != std::string_view::npos;
+    }
+
+private:
     bool IsXMLDeclaration(size_t open) const
     {
         return StartsWith(mText, open, "<?xml") && open + 5 < mText.size() && !IsNameByte(mText[open + 5]);
@@ -198,6 +256,7 @@ private:
         // The last name outside quotes: the one an '=' gives its value to.
         size_t nameBegin = at;
         size_t nameEnd = at;
+        size_t valueBegin = at;
         for (; at < mText.size(); ++at)
         {
             const char c = mText[at];
@@ -211,10 +270,18 @@ private:
             if (quote != 0)
             {
                 if (c == quote)
+                {
+                    CheckReferences(valueBegin, at);
+                    if (mLimits.maxAttributeValueBytes != 0 && at - valueBegin > mLimits.maxAttributeValueBytes)
+                        Note(GXMLMarkupScan::kLongAttributeValue);
                     quote = 0;
+                }
             }
             else if (c == '"' || c == '\'')
+            {
                 quote = c;
+                valueBegin = at + 1;
+            }
             else if (c == '=')
             {
                 ++attributes;
@@ -306,8 +373,52 @@ std::string GXMLMarkupScan::Describe(EVerdict verdict, const SLimits& limits)
         return "it holds a processing instruction";
     case kEncoding:
         return "it is not in UTF-8, the one encoding the reader takes";
+    case kUnknownEntity:
+        return "it refers to an entity the reader does not know";
+    case kCDATA:
+        return "it holds a CDATA section, which the reader does not take";
+    case kLongAttributeValue:
+        return "an attribute's value is longer than " + std::to_string(limits.maxAttributeValueBytes) + " bytes";
     case kNotWellFormed:
         break;
     }
     return "it is not well-formed XML";
+}
+
+bool GXMLMarkupScan::ToUTF8(std::string_view text, size_t maxBytes, std::string& utf8)
+{
+    utf8.clear();
+    if (!Scanner::HasOtherEncodingSignature(text))
+        return false;
+    // libxml2's own reading of the first bytes, so that the text is read as
+    // the parser would have read it.
+    const xmlCharEncoding detected = xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(text.data()),
+                                                           static_cast<int>(std::min<size_t>(text.size(), 4)));
+    const char* from = nullptr;
+    switch (detected)
+    {
+    case XML_CHAR_ENCODING_UTF16LE:
+        from = "UTF-16LE";
+        break;
+    case XML_CHAR_ENCODING_UTF16BE:
+        from = "UTF-16BE";
+        break;
+    case XML_CHAR_ENCODING_UCS4LE:
+        from = "UCS-4LE";
+        break;
+    case XML_CHAR_ENCODING_UCS4BE:
+        from = "UCS-4BE";
+        break;
+    case XML_CHAR_ENCODING_EBCDIC:
+        from = "IBM037";
+        break;
+    default:
+        return false;
+    }
+    if (!GTextEncoding::OSConvert("UTF-8", from, text, maxBytes, utf8))
+        return false;
+    // The byte order mark, now UTF-8's, is no markup.
+    if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        utf8.erase(0, 3);
+    return true;
 }

@@ -117,6 +117,8 @@ OSErr CodeToOSErr(TUInt32 code)
         return dirFulErr;
     case GFileSystem::kFileIsLocked:
         return fLckdErr;
+    case GFileSystem::kReadOnlyFileSystem:
+        return permErr;
     case GFileSystem::kMoveFailed:
         return badMovErr;
     default:

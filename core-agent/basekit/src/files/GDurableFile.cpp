@@ -270,6 +270,21 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
     const char* step = "Syncing";
     if (err == 0)
     {
+        // Closed before it takes the name, so a close that fails (a network
+        // file system's late write) leaves nothing there; a second
+        // descriptor keeps the lock until then, so no sweep takes the file.
+        const int lockFd = ::fcntl(mFd, F_DUPFD_CLOEXEC, 0);
+        step = "Closing";
+        if (lockFd < 0)
+            err = errno;
+        else
+        {
+            err = ::close(mFd) == 0 ? 0 : errno;
+            mFd = lockFd;
+        }
+    }
+    if (err == 0)
+    {
         step = "Renaming into place";
         if (ePlacement == kNoReplace)
             err = RenameNoReplaceAt(mFolderFd, mTempName, mTargetName);
@@ -288,13 +303,9 @@ TUInt32 GDurableFile::Commit(EPlacement ePlacement, ESync eSync)
     mTempName.clear();
     err = bSync ? SyncFile(mFolderFd) : 0;
     step = "Syncing the folder";
-    const int closeErr = ::close(mFd) == 0 ? 0 : errno;
+    // Only the lock's descriptor is left: the file's close was checked above.
+    ::close(mFd);
     mFd = -1;
-    if (err == 0 && closeErr != 0)
-    {
-        err = closeErr;
-        step = "Closing";
-    }
     const std::string target = mTargetName;
     Discard();
     if (err != 0)

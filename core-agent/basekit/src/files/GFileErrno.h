@@ -19,8 +19,9 @@ inline TUInt32 GetFileSystemCodeForErrno(int err)
         return GFileSystem::kDirectoryFull;
     case EACCES:
     case EPERM:
-    case EROFS:
         return GFileSystem::kFileIsLocked;
+    case EROFS:
+        return GFileSystem::kReadOnlyFileSystem;
     case EEXIST:
         return GFileSystem::kFileOrDirectoryAlreadyExists;
     case EIO:

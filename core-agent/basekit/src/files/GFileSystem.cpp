@@ -47,6 +47,7 @@ const TUInt32 GFileSystem::kEnumFolderContentsCanceled;
 const TUInt32 GFileSystem::kDirectoryFull;
 const TUInt32 GFileSystem::kDiskFull;
 const TUInt32 GFileSystem::kFileIsLocked;
+const TUInt32 GFileSystem::kReadOnlyFileSystem;
 const TUInt32 GFileSystem::kMoveFailed;
 const TUInt32 GFileSystem::kInvalidCharacterForFileSystemRepresentation;
 const TUInt32 GFileSystem::kIOError;

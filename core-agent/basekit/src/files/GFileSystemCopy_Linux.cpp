@@ -234,6 +234,9 @@ TUInt32 MapTreeCopyErrno(int err)
     case EPERM:
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kFileIsLocked);
         break;
+    case EROFS:
+        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::kReadOnlyFileSystem);
+        break;
     case EINVAL:
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, CoreErrorCodes::kInvalidParam);
         break;

@@ -103,9 +103,10 @@ TUInt32 MapMoveErrno(int err)
         return GFileSystem::kMoveFailed;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EBUSY:
         return GFileSystem::kFileIsLocked;
+    case EROFS:
+        return GFileSystem::kReadOnlyFileSystem;
     case EEXIST:
     case ENOTEMPTY:
         return GFileSystem::kFileOrDirectoryAlreadyExists;
@@ -618,8 +619,9 @@ TUInt32 GFileSystem::OSCreateDirectory(const GFileSystemSpec& dirSpec, bool bRec
     switch (errno) {
     case EACCES:
     case EPERM:
-    case EROFS:
         return GFileSystem::kFileIsLocked;
+    case EROFS:
+        return GFileSystem::kReadOnlyFileSystem;
     case ENOSPC:
     case EDQUOT:
         return GFileSystem::kDirectoryFull;

@@ -123,6 +123,7 @@ TUInt32 GZipDirectory::CheckItemsFitArchive(const GFileSystemSpec& sourceDirecto
                                             const std::vector<GFileSystemSpec>& fileSpecs, const TSizeOf& sizeOf)
 {
     mRefusalReason.clear();
+    mCheckedBytes = 0;
     // Where the entries would end at the most: deflate's worst case for each
     // item's bytes and its records. An item whose size cannot be read is left
     // to the writing, which fails on it anyway.
@@ -143,6 +144,7 @@ TUInt32 GZipDirectory::CheckItemsFitArchive(const GFileSystemSpec& sourceDirecto
             nData = nWithFork = 0;
         if (nData >= kFourGiB)
             return RefuseArchive(item.GetFullPath(), true);
+        mCheckedBytes += std::max(nData, nWithFork);
         nEnd += kEntryRecordBytes + name.size() + 1 + compressBound(static_cast<uLong>(nData));
         if (nWithFork > nData)
             nEnd += kEntryRecordBytes + kMacResourceForkZipPath.size() + name.size() +
@@ -404,8 +406,9 @@ TUInt32 GZipDirectory::ReadEntry(void* uf, unz_file_info64& fileInfo, SEntryName
     return 0;
 }
 
-TUInt32 GZipDirectory::CheckArchive(void* uf)
+TUInt32 GZipDirectory::CheckArchive(void* uf, TUInt64& nDeclaredBytes)
 {
+    nDeclaredBytes = 0;
     unz_global_info64 gi;
     std::memset(&gi, 0, sizeof(gi));
     int error = unzGetGlobalInfo64(uf, &gi);
@@ -414,7 +417,7 @@ TUInt32 GZipDirectory::CheckArchive(void* uf)
     if (gi.number_entry == 0)
         return 0;
 
-    TUInt64 nDeclaredBytes = 0;
+    TUInt64 nBytes = 0;
     error = unzGoToFirstFile(uf);
     CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
     for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
@@ -422,9 +425,9 @@ TUInt32 GZipDirectory::CheckArchive(void* uf)
         unz_file_info64 fileInfo;
         SEntryName name;
         CHK_ERR(kLevel, kLogId, ReadEntry(uf, fileInfo, name));
-        const bool bOverCap = fileInfo.uncompressed_size > mnMaxExtractedBytes - nDeclaredBytes;
+        const bool bOverCap = fileInfo.uncompressed_size > mnMaxExtractedBytes - nBytes;
         CHK_COND(kLevel, kLogId, bOverCap, CoreErrorCodes::kError);
-        nDeclaredBytes += fileInfo.uncompressed_size;
+        nBytes += fileInfo.uncompressed_size;
         if (i + 1 < gi.number_entry)
         {
             error = unzGoToNextFile(uf);
@@ -433,6 +436,24 @@ TUInt32 GZipDirectory::CheckArchive(void* uf)
     }
     error = unzGoToFirstFile(uf);
     CHK_COND(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
+    nDeclaredBytes = nBytes;
+    return 0;
+}
+
+TUInt32 GZipDirectory::GetExtractedSize(const GFileSystemSpec& zipFile, TUInt64& nBytes)
+{
+    nBytes = 0;
+    mRefusalReason.clear();
+    void* uf = nullptr;
+    CHK_ERR(kLevel, kLogId, OpenArchive(zipFile, uf));
+    if (uf == nullptr)
+        return 0;
+    const TUInt32 err = CheckArchive(uf, nBytes);
+    unzClose(uf);
+    mpInput.reset();
+    if (err != 0)
+        nBytes = 0;
+    CHK_ERR(kLevel, kLogId, err);
     return 0;
 }
 
@@ -451,11 +472,12 @@ TUInt32 GZipDirectory::Extract(const GFileSystemSpec& zippedFile, const GFileSys
     mRefusalReason.clear();
 
     TUInt32 CHK_ERR_VAR = 0;
+    TUInt64 nDeclaredBytes = 0;
     unz_global_info64 gi;
     std::memset(&gi, 0, sizeof(gi));
     int error = unzGetGlobalInfo64(uf, &gi);
     CHK_COND_EXIT(kLevel, kLogId, error != UNZ_OK, CoreErrorCodes::kError);
-    CHK_ERR_EXIT(kLevel, kLogId, CheckArchive(uf));
+    CHK_ERR_EXIT(kLevel, kLogId, CheckArchive(uf, nDeclaredBytes));
     for (ZPOS64_T i = 0; i < gi.number_entry; ++i)
     {
         CHK_ERR_EXIT(GLogger::kLoggingLevel_Debug, kLogId, CheckContinue(thread));

@@ -473,8 +473,10 @@ TUInt32 GZipDirectory::OSUnPackAppleDouble(const GFileSystemSpec& outputFile, co
         case EACCES:
         case EFAULT:
         case EBUSY:
-        case EROFS:
             CHK_FAIL(kLevel, kFileSystemLogID, GFileSystem::kFileIsLocked);
+            break;
+        case EROFS:
+            CHK_FAIL(kLevel, kFileSystemLogID, GFileSystem::kReadOnlyFileSystem);
             break;
         case ENOMEM:
             CHK_FAIL(kLevel, kFileSystemLogID, CoreErrorCodes::kOutOfMemory);

@@ -25,6 +25,13 @@ constexpr TUInt32 kNameLookIntervalMs = 100;
 // round trip, far below any timeout a caller gives.
 constexpr std::chrono::microseconds kArrivalSpin(20);
 
+// A service that has gone is the caller's to judge (a helper told to quit
+// may have ended already), and the caller logs it at its own level.
+GLogger::LoggingLevel SendFailureLevel(TUInt32 sendError)
+{
+    return GIPCSender::IsReceiverGone(sendError) ? GLogger::kLoggingLevel_Debug : GLogger::kLoggingLevel_Error;
+}
+
 // A ping's answer (GIPCClient::kPingReturn is defined below from the same tag).
 bool IsPingReturn(const char* pBytes, unsigned long nLength)
 {
@@ -314,7 +321,10 @@ TUInt32 GIPCClient::EnsureInitialized()
     if (err != 0)
         return err;
     if (!mSender.OSIsConnected())
-        CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mSender.OSConnect());
+    {
+        const TUInt32 connectErr = mSender.OSConnect();
+        CHK_ERR(SendFailureLevel(connectErr), kLogId, connectErr);
+    }
     mbStarted.store(true);
     return 0;
 }
@@ -381,7 +391,8 @@ TUInt32 GIPCClient::SendRequestAsync(const void* pBytes, TUInt32 nLength)
     if (bDebug)
         logger.LogDebug(kLogId, "GIPCClient::SendRequestAsync entered");
     TUInt32 CHK_ERR_VAR = 0;
-    CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, EnsureInitialized());
+    const TUInt32 initErr = EnsureInitialized();
+    CHK_ERR_EXIT(SendFailureLevel(initErr), kLogId, initErr);
     {
         GScopedLock lock(mSendMutex, true, nullptr);
         CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
@@ -390,7 +401,8 @@ TUInt32 GIPCClient::SendRequestAsync(const void* pBytes, TUInt32 nLength)
         if (bDebug)
             logger.LogDebug(kLogId, "GIPCClient::SendRequestAsync: sending message");
         LogSentData(pBytes, nLength);
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, mSender.OSSendData(pBytes, nLength));
+        const TUInt32 sendErr = mSender.OSSendData(pBytes, nLength);
+        CHK_ERR_EXIT(SendFailureLevel(sendErr), kLogId, sendErr);
     }
 CHK_EXIT:
     if (bDebug)
@@ -420,7 +432,8 @@ TUInt32 GIPCClient::SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32
 
         if (bDebug)
             logger.LogDebug(kLogId, "GIPCClient::SendRequestSync: Sending message");
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId, SendRequestAsync(pBytes, nLength));
+        const TUInt32 sendErr = SendRequestAsync(pBytes, nLength);
+        CHK_ERR_EXIT(SendFailureLevel(sendErr), kLogId, sendErr);
         CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, !mSender.OSIsConnected(),
                       GIPCClient::kServiceUnavailable);
 

@@ -12,6 +12,11 @@ const char* const kLogId = "IPC";
 
 void* const GIPCSender::kOSInvalidSendPort = nullptr;
 
+bool GIPCSender::IsReceiverGone(TUInt32 sendError)
+{
+    return sendError == kReceiverNotAvailable || sendError == kSendDataFailed || sendError == kReceiverDisconnected;
+}
+
 GIPCSender::GIPCSender(const std::string& receiverName)
     : mReceiverName(receiverName), mSocket(-1), mAppliedWaitMs(0), mConnectedPort(0)
 {

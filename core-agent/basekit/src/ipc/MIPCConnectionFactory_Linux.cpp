@@ -197,7 +197,10 @@ TUInt32 QueryLivePeerSocket(int fd, bool bOpenByProcess, STcpSocketInfo& info)
             break;
         ::usleep(kSynRecvRetryMicroseconds);
     }
-    const bool bLive = (info.state == TCP_ESTABLISHED || info.state == TCP_CLOSE_WAIT) &&
+    // A peer that shut its writing half after its request (FIN_WAIT) is still
+    // there to read the answer while a process holds its socket.
+    const bool bHalfClosed = (info.state == TCP_FIN_WAIT1 || info.state == TCP_FIN_WAIT2) && info.inode != 0;
+    const bool bLive = (info.state == TCP_ESTABLISHED || info.state == TCP_CLOSE_WAIT || bHalfClosed) &&
                        (!bOpenByProcess || info.inode != 0);
     if (!bLive)
         GLogger::GetSharedInstance().LogDebug(kLogId, "Peer socket of fd %d is not live: state %u, inode %u", fd,

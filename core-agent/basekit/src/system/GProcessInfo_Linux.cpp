@@ -34,20 +34,37 @@ std::string ProcPath(TUInt32 pid, const char* szEntry)
     return "/proc/" + std::to_string(pid) + "/" + szEntry;
 }
 
-// The target of /proc/<pid>/exe, without the " (deleted)" mark the kernel
-// adds when the file was replaced; "" when unreadable.
-std::string ReadExeLink(const std::string& strLink)
+// The target of an exe link, and whether the kernel marked it removed: it
+// appends " (deleted)" once the file was removed or replaced, which a real
+// name may also end with, so such a name counts as removed only when it
+// leads to another file than the one the process runs. "" when unreadable.
+std::string ReadExeLink(const std::string& strLink, bool& replaced)
 {
+    replaced = false;
     char buffer[PATH_MAX + 1];
     const ssize_t length = readlink(strLink.c_str(), buffer, PATH_MAX);
     if (length <= 0)
         return std::string();
     std::string path(buffer, static_cast<size_t>(length));
     const std::string kDeleted = " (deleted)";
-    if (path.size() > kDeleted.size() &&
-        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
-        path.erase(path.size() - kDeleted.size());
+    if (path.size() <= kDeleted.size() ||
+        path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) != 0)
+        return path;
+    struct stat running;
+    struct stat named;
+    if (stat(strLink.c_str(), &running) != 0)
+        return std::string();
+    if (stat(path.c_str(), &named) == 0 && named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+        return path;
+    replaced = true;
+    path.erase(path.size() - kDeleted.size());
     return path;
+}
+
+std::string ReadExeLink(const std::string& strLink)
+{
+    bool replaced = false;
+    return ReadExeLink(strLink, replaced);
 }
 
 std::string LastComponent(const std::string& strPath)
@@ -150,10 +167,23 @@ TUInt32 GProcessInfo::OSGetCurrentProcessVersionString(std::string& strVersion)
 TUInt32 GProcessInfo::OSGetCurrentProcessPath(GFileSystemSpec& fileSpec)
 {
     GScopedManagedMemory managedMemory;
-    char* szResolved = realpath("/proc/self/exe", nullptr);
-    CHK_NULL(GLogger::kLoggingLevel_Error, kLogId, szResolved, CoreErrorCodes::kNullPointer);
-    const std::string path(szResolved);
-    free(szResolved);
+    std::string path;
+    if (char* szResolved = realpath("/proc/self/exe", nullptr))
+    {
+        path = szResolved;
+        free(szResolved);
+    }
+    else
+    {
+        // A program file replaced while it runs (an upgrade) resolves to
+        // nothing: it is still the path it was started from, beside the
+        // files it uses.
+        bool replaced = false;
+        path = ReadExeLink("/proc/self/exe", replaced);
+        if (!replaced)
+            path.clear();
+    }
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, path.empty(), CoreErrorCodes::kNullPointer);
     GFileSystemSpec spec;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spec.SetFullPath(path));
     fileSpec = spec;
@@ -168,6 +198,18 @@ TUInt32 GProcessInfo::OSGetProcessFileSpec(TUInt32 processID, GFileSystemSpec& f
     GFileSystemSpec spec;
     CHK_ERR(GLogger::kLoggingLevel_Error, kFileSystemLogID, spec.SetFullPath(path));
     fileSpec = spec;
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GProcessInfo::OSGetProcessExecutable(TUInt32 processID, std::string& path, bool& replaced)
+{
+    bool removed = false;
+    const std::string target = ReadExeLink(ProcPath(processID, "exe"), removed);
+    // Unlogged: walks over every process meet ended ones and kernel threads.
+    if (target.empty())
+        return CoreErrorCodes::kNotFound;
+    path = target;
+    replaced = removed;
     return CoreErrorCodes::kSuccess;
 }
 

@@ -18,7 +18,7 @@ namespace
 const char* const kExpectedTable = R"(
 0 0 CoreErrorCodes: 0 kSuccess, 1 kError, 2 kFatalError, 3 kUnstatic, 4 kInvalidParam, 5 kNullPointer, 6 kOutOfMemory, 7 kNotFound, 8 kNotImplemented, 9 kItemAlreadyExists, 10 kItemNotHandled, 12 kIndexOutOfRange, 13 kDatabaseError, 14 kVersionMismatch, 15 kNotANumber, 16 kNotSupported, 17 kNotInitialized, 18 kAlreadyInitialized, 19 kMissingParam, 20 kStopped, 21 kUnknownError
 1 4 GFile: 1 kFileNotOpen, 2 kOpenFailed, 3 kFileTooLarge
-1 5 GFileSystem: 1 kFileNotFound, 2 kDirectoryNotFound, 3 kCouldNotDecodeInput, 4 kFileOrDirectoryAlreadyExists, 5 kInvalidPath, 6 kDirectoryNotEmpty, 7 kEnumFolderContentsCanceled, 8 kDirectoryFull, 9 kDiskFull, 10 kFileIsLocked, 11 kMoveFailed, 12 kInvalidCharacterForFileSystemRepresentation, 13 kIOError
+1 5 GFileSystem: 1 kFileNotFound, 2 kDirectoryNotFound, 3 kCouldNotDecodeInput, 4 kFileOrDirectoryAlreadyExists, 5 kInvalidPath, 6 kDirectoryNotEmpty, 7 kEnumFolderContentsCanceled, 8 kDirectoryFull, 9 kDiskFull, 10 kFileIsLocked, 11 kMoveFailed, 12 kInvalidCharacterForFileSystemRepresentation, 13 kIOError, 14 kReadOnlyFileSystem
 1 7 GValue: 1 kValueTypeError, 2 kArrayIndexError, 3 kEmptyValueBytes, 4 kValueSizeMismatch, 5 kValueConversionError
 1 8 GLibXMLSerializable: 1 kWrongNodeType, 2 kWrongElementName, 3 kInvalidTextContent, 4 kInvalidAttribute, 5 kInvalidChildElement, 6 kInvalidCDATASection, 7 kInvalidChildNode, 8 kMissingRequiredAttribute, 9 kMissingRequiredChildElement, 10 kInvalidAttributeContent, 11 kRequiredTextIsBlank
 1 9 GIPCReceiver: 1 kInvalidName, 2 kCreateFailed, 3 kMessageTooLarge, 4 kNotWaiting, 5 kNameServerFileHeld
@@ -126,7 +126,7 @@ std::vector<SPair> ExpectedPairs()
 TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
 {
     const std::vector<SPair> pairs = ExpectedPairs();
-    ASSERT_EQ(pairs.size(), 322u);
+    ASSERT_EQ(pairs.size(), 323u);
     std::set<TUInt32> codes;
     std::set<std::string> names;
     for (const SPair& pair : pairs)
@@ -136,8 +136,8 @@ TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
         codes.insert(pair.code);
         names.insert(pair.name);
     }
-    EXPECT_EQ(codes.size(), 322u);
-    EXPECT_EQ(names.size(), 322u);
+    EXPECT_EQ(codes.size(), 323u);
+    EXPECT_EQ(names.size(), 323u);
 }
 
 TEST(GErrorCodeRegistryTest, KnownCodesAndTheIrregularEntry)

@@ -16,6 +16,8 @@ const GXMLMarkupScan::SLimits kLimits{2, 4};
 constexpr std::string_view kElements[] = {"r", "kv"};
 constexpr std::string_view kAttributes[] = {"key", "type"};
 const GXMLMarkupScan::SLimits kNamed{2, 4, kElements, kAttributes, false};
+// No CDATA, no entity but the predefined ones, values of at most 8 bytes.
+const GXMLMarkupScan::SLimits kStrict{2, 4, {}, {}, true, false, false, 8};
 
 struct SCase
 {
@@ -24,6 +26,8 @@ struct SCase
     GXMLMarkupScan::EVerdict verdict;
     // Scanned with kNamed, else with kLimits.
     bool named = false;
+    // Scanned with kStrict.
+    bool strict = false;
 };
 
 std::string Attributes(size_t count)
@@ -91,10 +95,26 @@ TEST(GXMLMarkupScanTest, CountsWhatLibxml2WouldBuildAndRefusesWhatExceedsTheLimi
         {"EBCDIC bytes", std::string("\x4C\x6F\xA7\x94\x93\x40", 6), GXMLMarkupScan::kEncoding},
         {"UTF-16 with its mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), GXMLMarkupScan::kEncoding},
         {"UTF-16 without a mark", std::string("<\0r\0/\0>\0", 8), GXMLMarkupScan::kEncoding},
+        {"UCS-4 with its mark", std::string("\0\0\xFE\xFF\0\0\0<", 8), GXMLMarkupScan::kEncoding},
+        // Text outside the root, a second byte order mark among it.
+        {"two UTF-8 byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBF<r/>", GXMLMarkupScan::kNotWellFormed},
+        {"text before the root", "x<r/>", GXMLMarkupScan::kNotWellFormed},
+        {"text after the root", "<r/>x", GXMLMarkupScan::kNotWellFormed},
+        // References: any entity when allowed, each closed by ';'.
+        {"predefined entities allowed", "<r a='&lt;'>&amp;</r>", GXMLMarkupScan::kFits},
+        {"'&' alone", "<r>a & b</r>", GXMLMarkupScan::kNotWellFormed},
+        {"'&' alone in a value", "<r a='&'/>", GXMLMarkupScan::kNotWellFormed},
+        {"predefined and character references", "<r a='&#38;'>&lt;&amp;&quot;&apos;&gt;&#x26;</r>",
+         GXMLMarkupScan::kFits, false, true},
+        {"an undeclared entity", "<r>&e;</r>", GXMLMarkupScan::kUnknownEntity, false, true},
+        {"an undeclared entity in a value", "<r a='&e;'/>", GXMLMarkupScan::kUnknownEntity, false, true},
+        {"CDATA refused", "<r><![CDATA[x]]></r>", GXMLMarkupScan::kCDATA, false, true},
+        {"a value of the longest length", "<r a='12345678'/>", GXMLMarkupScan::kFits, false, true},
+        {"a value one longer", "<r a='123456789'/>", GXMLMarkupScan::kLongAttributeValue, false, true},
     };
     for (const SCase& c : cases)
     {
-        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, c.named ? kNamed : kLimits)) << c.what;
+        EXPECT_EQ(c.verdict, GXMLMarkupScan::Scan(c.text, c.strict ? kStrict : c.named ? kNamed : kLimits)) << c.what;
         // What the scan lets through, libxml2 reads; what it calls broken,
         // libxml2 refuses too.
         GLibXMLDoc doc;
@@ -159,4 +179,35 @@ TEST(GXMLMarkupScanTest, ManyDistinctNamesAreRefusedInTimeLinearInTheText)
         EXPECT_NE(GXMLMarkupScan::kFits, GXMLMarkupScan::Scan(*refused, named));
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count(), 1.0);
     }
+}
+
+TEST(GXMLMarkupScanTest, ATextInAnotherEncodingIsGivenInUTF8AndOneInUTF8IsNot)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string text;
+        bool converted;
+    };
+    const SCase cases[] = {
+        {"UTF-16LE with its mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), true},
+        {"UTF-16BE with its mark", std::string("\xFE\xFF\0<\0r\0/\0>", 10), true},
+        {"UCS-4BE", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), true},
+        {"EBCDIC", std::string("\x4C\x6F\xA7\x94\x93\x6F\x6E\x4C\x99\x61\x6E", 11), true},
+        {"UTF-8", "<r/>", false},
+        {"ISO-8859-1 declared", "<?xml version='1.0' encoding='ISO-8859-1'?><r/>", false},
+    };
+    for (const SCase& c : cases)
+    {
+        std::string utf8;
+        EXPECT_EQ(c.converted, GXMLMarkupScan::ToUTF8(c.text, 64, utf8)) << c.what;
+        if (c.converted)
+        {
+            EXPECT_NE(std::string::npos, utf8.find("<r/>")) << c.what << ": " << utf8;
+        }
+    }
+    // Past the room given, nothing.
+    std::string utf8;
+    EXPECT_FALSE(GXMLMarkupScan::ToUTF8(cases[0].text, 2, utf8));
+    EXPECT_TRUE(utf8.empty());
 }

@@ -17,6 +17,7 @@
 #include "GFileSystemSpec.h"
 #include "GLibXML.h"
 #include "GKVTree.h"
+#include "GLogCapture.h"
 #include "GLogger.h"
 
 namespace
@@ -317,4 +318,21 @@ TEST(GLibXMLTest, ASlowParseHoldsNoOtherThreadsParse)
     slowThread.join();
     ASSERT_TRUE(besideTheSlowOne) << "the slow parse ended before the small one began";
     EXPECT_LT(waited, std::chrono::milliseconds(500));
+}
+
+TEST(GLibXMLTest, ADocumentOfManyFaultsWritesAFewOfLibxml2sMessagesAndCountsTheRest)
+{
+    GSharedLogCapture capture;
+    // libxml2 says each undeclared entity of the document.
+    std::string text = "<a>";
+    for (int i = 0; i < 1000; ++i)
+        text += "&e" + std::to_string(i) + ";";
+    text += "</a>";
+    GLibXMLDoc doc;
+    (void)GLibXML::ParseString(text, doc);
+
+    const size_t messages = capture.CountContaining("libxml2 line");
+    EXPECT_GE(messages, 1u);
+    EXPECT_LE(messages, 5u);
+    EXPECT_EQ(1u, capture.CountContaining("more messages of the same document not written")) << capture.All();
 }

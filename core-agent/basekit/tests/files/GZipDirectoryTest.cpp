@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -407,6 +408,54 @@ TEST_F(GZipDirectoryTest, RejectsArchiveOverSizeOrEntryCap)
     EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(big), GFileSystemSpec(mDest)));
     EXPECT_EQ(0u, zip.Extract(GFileSystemSpec(many), GFileSystemSpec(mDest)));
     EXPECT_EQ(700000u, ReadText(mDest + "/b.bin").size());
+}
+
+// What an archive unpacks to is read from its entries' records, without
+// writing anything, under the checks Extract makes before it writes: a
+// few kilobytes that inflate to megabytes count as megabytes.
+TEST_F(GZipDirectoryTest, TheSizeAnArchiveUnpacksToIsItsEntriesSumUnderExtractsChecks)
+{
+    struct SCase
+    {
+        const char* what;
+        std::vector<SCraftedEntry> entries;
+        TUInt64 maxBytes;
+        TUInt64 maxEntries;
+        TUInt32 code;
+        TUInt64 bytes;
+        std::string reason;
+    };
+    const std::vector<SCase> cases = {
+        {"deflated zeros count as inflated",
+         {{"a.bin", std::string(700000, '\0')}, {"d/", ""}, {"d/b.bin", std::string(700001, '\0')}},
+         GZipDirectory::kDefaultMaxExtractedBytes, GZipDirectory::kDefaultMaxEntryCount, 0, 1400001, ""},
+        {"past the byte cap", {{"a.bin", std::string(700000, '\0')}, {"b.bin", std::string(700000, '\0')}},
+         1000000, 10, CoreErrorCodes::kError, 0, ""},
+        {"past the entry cap", {{"1", "x"}, {"2", "x"}, {"3", "x"}}, 1000000, 2, CoreErrorCodes::kError, 0, ""},
+        {"an entry Extract refuses", {{"good.txt", "fine"}, {"../evil.txt", "evil"}}, 1000000, 10,
+         CoreErrorCodes::kError, 0, "the entry '../evil.txt' is refused: '..' component"},
+    };
+    int index = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string archive = mRoot + "/sized" + std::to_string(index++) + ".zip";
+        WriteCraftedZip(archive, c.entries);
+        ASSERT_LT(std::filesystem::file_size(archive), 64u * 1024);
+        GZipDirectory zip;
+        zip.SetExtractionLimits(c.maxBytes, c.maxEntries);
+        TUInt64 bytes = 7;
+        EXPECT_EQ(c.code, zip.GetExtractedSize(GFileSystemSpec(archive), bytes));
+        EXPECT_EQ(c.bytes, bytes);
+        EXPECT_EQ(c.reason, zip.GetRefusalReason());
+    }
+    const std::string notAZip = mRoot + "/not.zip";
+    std::ofstream(notAZip) << "no zip at all";
+    GZipDirectory zip;
+    TUInt64 bytes = 7;
+    EXPECT_EQ(CoreErrorCodes::kNullPointer, zip.GetExtractedSize(GFileSystemSpec(notAZip), bytes));
+    EXPECT_EQ(0u, bytes);
+    EXPECT_TRUE(ListTree(mDest).empty());
 }
 
 TEST_F(GZipDirectoryTest, LinksInDestinationAreNeverFollowed)

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace
@@ -154,6 +158,80 @@ TEST(GProcessInfo, FindsAProcessWithALongNameByItsFullName)
     launcher.WaitUntilExit();
     ids.clear();
     EXPECT_EQ(GProcessInfo::OSGetRunningProcessIDsByName(longName, ids), CoreErrorCodes::kNotFound);
+}
+
+// A copy of /bin/sleep at path, running until the end of the scope.
+class SleepingCopy
+{
+public:
+    explicit SleepingCopy(const std::string& path)
+    {
+        std::filesystem::copy_file("/bin/sleep", path);
+        char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
+        if (posix_spawn(&mPid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+            mPid = -1;
+    }
+    ~SleepingCopy()
+    {
+        if (mPid > 0)
+        {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    TUInt32 Pid() const { return static_cast<TUInt32>(mPid); }
+
+private:
+    pid_t mPid = -1;
+};
+
+// The kernel marks a removed or replaced program " (deleted)", which a real
+// file name may also end with: only the running file itself tells which.
+TEST(GProcessInfo, AProgramFileReplacedOrRemovedIsToldFromANameThatEndsLikeIt)
+{
+    const std::string folder = std::filesystem::canonical(FmTestMakeTempFolder("replaced")).string();
+    const std::string kept = folder + "/kept";
+    const std::string replaced = folder + "/replaced";
+    const std::string removed = folder + "/removed";
+    const std::string named = folder + "/named (deleted)";
+    SleepingCopy keptProgram(kept);
+    SleepingCopy replacedProgram(replaced);
+    SleepingCopy removedProgram(removed);
+    SleepingCopy namedProgram(named);
+    ASSERT_GT(keptProgram.Pid() * replacedProgram.Pid() * removedProgram.Pid() * namedProgram.Pid(), 0u);
+    // As an installer or a linker does: a new file renamed over the old one.
+    std::filesystem::copy_file("/bin/sleep", replaced + ".new");
+    std::filesystem::rename(replaced + ".new", replaced);
+    // Removed, and a file put where the kernel's mark would lead.
+    std::filesystem::remove(removed);
+    std::ofstream(removed + " (deleted)") << "another file";
+
+    const struct
+    {
+        TUInt32 pid;
+        std::string path;
+        bool replaced;
+    } cases[] = {
+        {keptProgram.Pid(), kept, false},
+        {replacedProgram.Pid(), replaced, true},
+        {removedProgram.Pid(), removed, true},
+        {namedProgram.Pid(), named, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::string path;
+        bool wasReplaced = !c.replaced;
+        ASSERT_EQ(GProcessInfo::OSGetProcessExecutable(c.pid, path, wasReplaced), 0u) << c.path;
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(wasReplaced, c.replaced) << c.path;
+        GFileSystemSpec spec;
+        ASSERT_EQ(GProcessInfo::OSGetProcessFileSpec(c.pid, spec), 0u) << c.path;
+        EXPECT_EQ(spec.GetFullPath(), c.path);
+    }
+    std::string untouched = "/untouched";
+    bool flag = true;
+    EXPECT_EQ(GProcessInfo::OSGetProcessExecutable(0x7FFFFFF0u, untouched, flag), CoreErrorCodes::kNotFound);
+    EXPECT_EQ(untouched, "/untouched");
 }
 
 TEST(GProcessInfo, ReadsBundleInfoAndRefusesWhatIsNoBundle)

@@ -43,6 +43,35 @@ std::string RealPath(const std::string& path)
     return resolved;
 }
 
+// The running program's file. Once that file is replaced or removed (an
+// upgrade under a running host) the kernel's link reads "<path> (deleted)",
+// which resolves to nothing or to another file: the path it names then
+// still lies in the program's bundle folder.
+std::string RunningProgramFile()
+{
+    const char* const kSelf = "/proc/self/exe";
+    const std::string resolved = RealPath(kSelf);
+    struct stat running;
+    struct stat named;
+    if (stat(kSelf, &running) != 0)
+        return std::string();
+    if (!resolved.empty() && stat(resolved.c_str(), &named) == 0 && named.st_dev == running.st_dev &&
+        named.st_ino == running.st_ino)
+        return resolved;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(kSelf, target, sizeof(target));
+    static const std::string kDeleted = " (deleted)";
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof(target))
+        return std::string();
+    std::string path(target, static_cast<size_t>(length));
+    if (path.size() <= kDeleted.size() || path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) != 0)
+        return std::string();
+    path.erase(path.size() - kDeleted.size());
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : RealPath(path.substr(0, slash));
+    return folder.empty() ? std::string() : folder + path.substr(slash);
+}
+
 bool IsFile(const std::string& path)
 {
     struct stat st;
@@ -197,7 +226,7 @@ extern "C"
         {
             for (const std::string& module : modules)
             {
-                std::string file = module.empty() ? RealPath("/proc/self/exe") : RealPath(module);
+                std::string file = module.empty() ? RunningProgramFile() : RealPath(module);
                 if (file.empty())
                     continue;
                 const std::string folder = file.substr(0, file.rfind('/'));

@@ -6,9 +6,14 @@
 #include "FmTestSandbox.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -186,6 +191,63 @@ TEST(CFBundle, AModuleLoadedFromABundleFolderIsOneOfTheProcesssBundles)
     ASSERT_NE(nullptr, answer);
     EXPECT_EQ(42, answer());
     EXPECT_EQ(found, CFBundleGetBundleWithIdentifier(CFSTR("com.corvanta.test.loaded")));
+}
+
+// A host program whose file is replaced or removed while it runs (an
+// upgrade) still finds its own bundle: the kernel then names its file
+// "<path> (deleted)".
+TEST(CFBundle, AHostWhoseProgramFileWasReplacedStillFindsItsBundle)
+{
+    enum EChange
+    {
+        kUnchanged,
+        kReplaced,
+        kRemoved,
+    };
+    const std::pair<const char*, EChange> cases[] = {
+        {"unchanged", kUnchanged}, {"replaced", kReplaced}, {"removed", kRemoved}};
+    for (const auto& [what, change] : cases)
+    {
+        SCOPED_TRACE(what);
+        const std::string folder = MakeBundle("com.corvanta.test.host", "host", false);
+        const std::string program = folder + "/host";
+        std::filesystem::copy_file(FM_CFLITE_TEST_BUNDLE_HOST, program);
+        int input[2];
+        int output[2];
+        ASSERT_EQ(0, ::pipe2(input, O_CLOEXEC));
+        ASSERT_EQ(0, ::pipe2(output, O_CLOEXEC));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        ASSERT_EQ(0, spawned);
+        // The host waits for its line, so its file is changed while it runs.
+        if (change == kReplaced)
+        {
+            std::filesystem::copy_file(FM_CFLITE_TEST_BUNDLE_HOST, program + ".new");
+            std::filesystem::rename(program + ".new", program);
+        }
+        else if (change == kRemoved)
+            std::filesystem::remove(program);
+        EXPECT_EQ(1, ::write(input[1], "\n", 1));
+        ::close(input[1]);
+        std::string printed;
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(output[0], buffer, sizeof buffer)) > 0)
+            printed.append(buffer, static_cast<size_t>(n));
+        ::close(output[0]);
+        int status = 0;
+        ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_NE(std::string::npos, printed.find("com.corvanta.test.host\n")) << printed;
+    }
 }
 
 TEST(CFBundle, StringTablesGiveTheirTextOrTheFallback)

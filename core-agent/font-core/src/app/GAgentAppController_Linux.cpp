@@ -232,7 +232,17 @@ namespace
 void ReportRunningInstance(const std::string& processName)
 {
     TUInt32 pid = 0;
-    if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == CoreErrorCodes::kSuccess)
+    std::string program;
+    bool replaced = false;
+    if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) != CoreErrorCodes::kSuccess)
+        pid = 0;
+    else if (GProcessInfo::OSGetProcessExecutable(pid, program, replaced) != CoreErrorCodes::kSuccess)
+        replaced = false;
+    if (pid != 0 && replaced)
+        std::cerr << "An older " << processName << " already runs for this user (pid " << pid << "), started from "
+                  << program << " before that file was replaced; to run the new one, stop it with "
+                  << "\"fontctl -shutdown\" and start " << processName << " again. This one ends." << std::endl;
+    else if (pid != 0)
         std::cerr << processName << " already runs for this user (pid " << pid << "); this one ends." << std::endl;
     else
         std::cerr << processName << " already runs for this user (starting, its pid is not written yet); this one "

@@ -37,8 +37,11 @@ FM_MESSAGE_HANDLER(GKVMessageHandler_PostNotification)
 FM_MESSAGE_HANDLER(GKVMessageHandler_StopTask)
 
 // The names of a subscription request ("notification.names", a list of
-// texts; one text counts as a list of one): 0, or the code of the first
+// texts; one text counts as a list of one, none longer than
+// GAgentNotificationManager::kMaxNameBytes): 0, or the code of the first
 // failed read after answering the request "fault.invalidData".
 TUInt32 ReadSubscriptionNames(const GKVMessage& msg, std::vector<std::string>& names);
+// Answers the request "fault.invalidData" with the text and returns err.
+TUInt32 ReplyInvalidData(const GKVMessage& msg, const std::string& text, TUInt32 err);
 // Logs err, answers the request "fault.internalError" and returns err.
 TUInt32 ReplyInternalError(const GKVMessage& msg, TUInt32 err);

@@ -3,6 +3,7 @@
 #include "CoreErrorCodes.h"
 #include "GAgentAppController.h"
 #include "GCheck.h"
+#include "GIPCSender.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
@@ -170,7 +171,10 @@ TUInt32 GShapeforgeConnector::QuitShapeforge()
     quit.SetValueForKey(GValue(K::GetQuiting()), K::GetQuiting());
     std::string data;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, quit.WriteToXMLText(data, true));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId,
-            m_IPC->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length())));
+    // A helper that ended since the look (a crash, a kill) needs no quit.
+    const TUInt32 err = m_IPC->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.length()));
+    if (GIPCSender::IsReceiverGone(err))
+        return 0;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
     return 0;
 }

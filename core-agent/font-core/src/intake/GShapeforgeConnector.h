@@ -55,7 +55,8 @@ public:
     virtual TUInt32 ProcessFile(const GKVTree& request, GKVTree& reply);
     // 0 when the helper runs (now or already), else kShapeforgeFailedToLaunch.
     TUInt32 LaunchIfNeeded();
-    // Asks a running helper to exit; 0 when none runs.
+    // Asks a running helper to exit; 0 when none runs, also when it ended
+    // before the quit reached it.
     TUInt32 QuitShapeforge();
 
     // The argument list of the last launch (empty before any).

@@ -112,18 +112,48 @@ TUInt32 GAgentClientRoutes::HolderOfPeer(const SRoute& route, TUInt64 peerInode,
     return 0;
 }
 
-TUInt32 GAgentClientRoutes::ServingHolder(const std::string& name, TUInt32 candidate, TUInt64 peerInode,
-                                          SRoute& route)
+TUInt32 GAgentClientRoutes::ServingHolder(const std::string& name, TUInt32 candidate, TUInt64 peerInode, SRoute& route)
 {
     bool bListenerHeld = false;
-    const TUInt32 holder = HolderOfPeer(route, peerInode, bListenerHeld);
-    if (holder != 0 || bListenerHeld || route.holders.empty())
+    TUInt32 holder = HolderOfPeer(route, peerInode, bListenerHeld);
+    if (holder != 0 || route.holders.empty())
         return holder;
-    // The listener still listens (CurrentRoute saw it) but in processes not
-    // kept: the holders kept exec'd or ended after a fork.
-    FindHolders(route.listenInode, candidate, route.holders);
-    Keep(name, route);
-    return HolderOfPeer(route, peerInode, bListenerHeld);
+    if (!bListenerHeld)
+    {
+        // The listener still listens (CurrentRoute saw it) but in processes
+        // not kept: the holders kept exec'd or ended after a fork.
+        FindHolders(route.listenInode, candidate, route.holders);
+        Keep(name, route);
+        holder = HolderOfPeer(route, peerInode, bListenerHeld);
+        if (holder != 0)
+            return holder;
+    }
+    // A search that found fewer than its bound found every holder; one that
+    // stopped at it may have left out the connecting process.
+    if (route.holders.size() < kMaxHoldersPerRoute)
+        return 0;
+    return PeerHoldingListener(name, candidate, peerInode, route);
+}
+
+TUInt32 GAgentClientRoutes::PeerHoldingListener(const std::string& name, TUInt32 candidate, TUInt64 peerInode,
+                                                SRoute& route)
+{
+    // The processes holding the connection's own end: the one that made it
+    // and any it forked since, a few.
+    std::vector<TUInt32> peers;
+    FindHolders(peerInode, candidate, peers);
+    for (const TUInt32 pid : peers)
+    {
+        if (!GProcessInfo::OSProcessHoldsSockets(pid, {route.listenInode})[0])
+            continue;
+        // Kept in place of the holder found last, behind the one the route
+        // counts under: its next connections cost no search.
+        route.holders.pop_back();
+        route.holders.insert(route.holders.begin() + 1, pid);
+        Keep(name, route);
+        return pid;
+    }
+    return 0;
 }
 
 bool GAgentClientRoutes::IsListening(const SRoute& route)
@@ -251,8 +281,7 @@ TUInt32 GAgentClientRoutes::CheckListenerFree(const std::string& name, const SRo
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentClientRoutes::CurrentRoute(const std::string& name, TUInt32 candidate, bool bLearnClosed,
-                                         SRoute& route)
+TUInt32 GAgentClientRoutes::CurrentRoute(const std::string& name, TUInt32 candidate, bool bLearnClosed, SRoute& route)
 {
     if (Find(name, route))
     {
@@ -323,6 +352,13 @@ TUInt32 GAgentClientRoutes::GetPort(const std::string& name, TUInt16& port)
     }
     port = route.port;
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GAgentClientRoutes::GetHolder(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    auto found = mRoutes.find(name);
+    return found == mRoutes.end() ? 0 : AccountedHolder(found->second);
 }
 
 size_t GAgentClientRoutes::GetCount()

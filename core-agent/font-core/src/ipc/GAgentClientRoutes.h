@@ -29,6 +29,10 @@
 // are searched again, once, for that connection; a process that does not
 // hold the listener cannot bring that about, so a connection naming
 // another process's client costs no more than the read of its holders.
+// When more processes hold the listener than a route keeps (a client that
+// forked many children), a connection from none of those kept is served
+// when the process holding its own end holds the listener too: one search
+// for that end, once per connection, only for such a route.
 // Messages to the client go to the port learned,
 // never to one read again from the file; a row rewritten meanwhile changes
 // nothing while the learned socket listens. Once it listens no more (the
@@ -113,6 +117,9 @@ public:
     // there; GIPCSender::kReceiverNotAvailable (the route then kept as closed)
     // otherwise. Learns nothing: for the delivery loop, which must not wait.
     TUInt32 GetPort(const std::string& name, TUInt16& port);
+    // The process the kept route of name counts under (its first holder
+    // found), 0 when none is kept or none was found. Learns nothing.
+    TUInt32 GetHolder(const std::string& name);
     // Routes kept now.
     size_t GetCount();
 
@@ -149,6 +156,10 @@ private:
     // The same, with the holders searched again (and kept) when none of
     // them holds the listener any more.
     TUInt32 ServingHolder(const std::string& name, TUInt32 candidate, TUInt64 peerInode, SRoute& route);
+    // When more processes hold the listener than a route keeps: the process
+    // holding the peer socket that holds the listener too, then kept among
+    // the route's holders, or 0.
+    TUInt32 PeerHoldingListener(const std::string& name, TUInt32 candidate, TUInt64 peerInode, SRoute& route);
     // Whether the learned socket still listens at its port.
     static bool IsListening(const SRoute& route);
     // The kept route, or false; marks it used.

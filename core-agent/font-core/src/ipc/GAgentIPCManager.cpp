@@ -32,7 +32,8 @@ GAgentIPCManager::GAgentIPCManager() : mStopRequested(false)
         GAgentOutbox::SAsyncDelivery(),
         [this](const std::string& recipient, GAgentOutbox::TBytes bytes, bool bWaitForAck,
                GAgentOutbox::TFinished finished)
-        { DeliverBytes(recipient, std::move(bytes), bWaitForAck, std::move(finished)); });
+        { DeliverBytes(recipient, std::move(bytes), bWaitForAck, std::move(finished)); },
+        [this](const std::string& recipient) { return mRoutes.GetHolder(recipient); });
 }
 
 GAgentIPCManager::~GAgentIPCManager()
@@ -48,8 +49,7 @@ std::string GAgentIPCManager::MakeReceiverName(const std::string& baseName)
 
 bool GAgentIPCManager::IsClientGone(TUInt32 sendError)
 {
-    return sendError == GIPCSender::kReceiverNotAvailable || sendError == GIPCSender::kSendDataFailed ||
-           sendError == GIPCSender::kReceiverDisconnected;
+    return GIPCSender::IsReceiverGone(sendError);
 }
 
 TUInt32 GAgentIPCManager::WaitForMessages(const std::string& baseName)

@@ -23,7 +23,9 @@
 // (GIPCDeliveryLoop), which waits for every recipient's connection at once
 // without a thread each, so that a client that does not take its messages
 // holds neither the task thread that answers it nor anyone else's
-// messages, however many such clients there are. A lane is what one client
+// messages, however many such clients there are; the lanes of one process's
+// receivers take only a share of the outbox (GAgentOutbox's owners, the
+// process each route counts under). A lane is what one client
 // connection is owed at one receiver name: a reply goes in the lane of the
 // connection its request came in on, a notification in that of the
 // connection the subscription came in on, a ping's answer in that of the
@@ -160,6 +162,9 @@ public:
     // process holding the named client's receiver (GAgentClientRoutes):
     // only then is a request naming that client served, and answered there.
     TUInt32 VerifySender(const std::string& name) { return mRoutes.VerifySender(name); }
+    // The process the named client's route counts under, 0 when none is
+    // known: what a client keeps is bounded per process too.
+    TUInt32 GetClientProcess(const std::string& name) { return mRoutes.GetHolder(name); }
     // How long a delivery waits for a client to take its connection, its
     // bytes or its acknowledgement. A client's receiver acknowledges as it
     // reads, before it handles anything; one silent for this long has

@@ -2,6 +2,7 @@
 
 #include <future>
 #include <memory>
+#include <set>
 
 #include "CoreErrorCodes.h"
 #include "GAgentIPCManager.h"
@@ -153,7 +154,7 @@ void GAgentNotificationManager::RemoveDeadClientNotifications(const std::vector<
         }
         GLogger::GetSharedInstance().LogDebug(kLogId, "Removing notification '%s' for dead client '%s'",
                                               it->first.c_str(), it->second.client.c_str());
-        it = mNotificationReceivers.erase(it);
+        ErasePairLocked(it++);
     }
     DebugDumpNotificationReceivers();
 }
@@ -161,9 +162,48 @@ void GAgentNotificationManager::RemoveDeadClientNotifications(const std::vector<
 TUInt32 GAgentNotificationManager::RegisterClientForNotification(const std::string& client, const std::string& name,
                                                                  TUInt64 connectionID)
 {
-    const std::string lowerName = GStringUtils::OSToLowerCase(name);
+    return RegisterClientForNotifications(client, {name}, connectionID);
+}
+
+TUInt32 GAgentNotificationManager::RegisterClientForNotifications(const std::string& client,
+                                                                  const std::vector<std::string>& names,
+                                                                  TUInt64 connectionID)
+{
+    std::set<std::string> lowerNames;
+    for (const std::string& name : names)
+    {
+        CHK_COND(GLogger::kLoggingLevel_Info, kLogId, name.size() > kMaxNameBytes, CoreErrorCodes::kInvalidParam);
+        lowerNames.insert(GStringUtils::OSToLowerCase(name));
+    }
+    const TUInt32 process = GAgentIPCManager::GetSharedInstance().GetClientProcess(client);
     GScopedLock lock(mLock, true, nullptr);
     CHK_LOCK(GLogger::kLoggingLevel_Error, kLogId, lock);
+    // Checked whole first: a registration is kept whole or not at all.
+    size_t added = 0;
+    for (const std::string& lowerName : lowerNames)
+        added += FindNotificationClientPair(lowerName, client) == mNotificationReceivers.end() ? 1 : 0;
+    auto counted = mClientCounts.find(client);
+    const size_t kept = counted == mClientCounts.end() ? 0 : counted->second;
+    auto byProcess = mProcessCounts.find(process);
+    const size_t keptByProcess = byProcess == mProcessCounts.end() ? 0 : byProcess->second;
+    if (added != 0 && (kept + added > kMaxSubscriptionsPerClient || keptByProcess + added > kMaxSubscriptionsPerProcess ||
+                       mNotificationReceivers.size() + added > kMaxSubscriptions))
+    {
+        GLogger::GetSharedInstance().LogWarning(
+            kLogId, "Not registering %zu more notifications for a client keeping %zu (%zu kept in all)", added, kept,
+            mNotificationReceivers.size());
+        CHK_FAIL(GLogger::kLoggingLevel_Debug, kLogId, kTooManySubscriptions);
+    }
+    for (const std::string& lowerName : lowerNames)
+        AddPairLocked(lowerName, SSubscriber{client, connectionID, process});
+    DebugDumpNotificationReceivers();
+    return CoreErrorCodes::kSuccess;
+}
+
+void GAgentNotificationManager::AddPairLocked(const std::string& lowerName, const SSubscriber& subscriber)
+{
+    const std::string& client = subscriber.client;
+    const TUInt64 connectionID = subscriber.connectionID;
     GLogger& logger = GLogger::GetSharedInstance();
     auto registered = FindNotificationClientPair(lowerName, client);
     if (registered != mNotificationReceivers.end())
@@ -178,14 +218,24 @@ TUInt32 GAgentNotificationManager::RegisterClientForNotification(const std::stri
     else
     {
         logger.LogDebug(kLogId, "Registering notification '%s' for client '%s'", lowerName.c_str(), client.c_str());
-        mNotificationReceivers.emplace(lowerName, SSubscriber{client, connectionID});
+        mNotificationReceivers.emplace(lowerName, subscriber);
+        ++mClientCounts[client];
+        ++mProcessCounts[subscriber.process];
     }
-    DebugDumpNotificationReceivers();
-    return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GAgentNotificationManager::UnregisterClientForNotification(const std::string& client,
-                                                                   const std::string& name)
+void GAgentNotificationManager::ErasePairLocked(TReceiverMap::iterator pair)
+{
+    auto counted = mClientCounts.find(pair->second.client);
+    if (counted != mClientCounts.end() && --counted->second == 0)
+        mClientCounts.erase(counted);
+    auto byProcess = mProcessCounts.find(pair->second.process);
+    if (byProcess != mProcessCounts.end() && --byProcess->second == 0)
+        mProcessCounts.erase(byProcess);
+    mNotificationReceivers.erase(pair);
+}
+
+TUInt32 GAgentNotificationManager::UnregisterClientForNotification(const std::string& client, const std::string& name)
 {
     const std::string lowerName = GStringUtils::OSToLowerCase(name);
     GScopedLock lock(mLock, true, nullptr);
@@ -194,7 +244,7 @@ TUInt32 GAgentNotificationManager::UnregisterClientForNotification(const std::st
     CHK_COND(GLogger::kLoggingLevel_Warning, kLogId, it == mNotificationReceivers.end(), CoreErrorCodes::kNotFound);
     GLogger::GetSharedInstance().LogDebug(kLogId, "Removing notification '%s' for client '%s'", lowerName.c_str(),
                                           client.c_str());
-    mNotificationReceivers.erase(it);
+    ErasePairLocked(it);
     DebugDumpNotificationReceivers();
     return CoreErrorCodes::kSuccess;
 }
@@ -230,6 +280,6 @@ void GAgentNotificationManager::DebugDumpNotificationReceivers()
 
 void GAgentNotificationManager::InstallAsTaskNotificationPoster(GTaskManager& taskManager)
 {
-    taskManager.SetNotificationPoster(
-        [this](const std::string& name, const GKVTree& data) { return PostNotification(name, &data); });
+    taskManager.SetNotificationPoster([this](const std::string& name, const GKVTree& data)
+                                      { return PostNotification(name, &data); });
 }

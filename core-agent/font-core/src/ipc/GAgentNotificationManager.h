@@ -25,6 +25,14 @@
 // counts as dead and loses every registration, under every name, as soon
 // as that delivery has failed.
 //
+// What is kept of what clients name is bounded: a name is at most
+// kMaxNameBytes long (refused where a request is read), one client (a
+// receiver name, itself at most GIPCReceiver::kMaxReceiverNameBytes) keeps
+// at most kMaxSubscriptionsPerClient pairs, the clients of one process
+// (GAgentIPCManager::GetClientProcess) kMaxSubscriptionsPerProcess, and all
+// clients together kMaxSubscriptions. A registration past a bound registers
+// none of its names.
+//
 // One recursive mutex serialises posting, registering and unregistering; a
 // post holds it only while it queues the notification to its recipients
 // (which never waits), so posts reach every client in the order they were
@@ -39,6 +47,7 @@
 
 #include <boost/noncopyable.hpp>
 
+#include "CoreErrorCodes.h"
 #include "GKVMessage.h"
 #include "GKVTree.h"
 #include "GMutex.h"
@@ -48,6 +57,15 @@
 class GAgentNotificationManager : private boost::noncopyable
 {
 public:
+    // The longest notification name: the agent's own are a few dozen bytes.
+    static constexpr size_t kMaxNameBytes = 256;
+    // A client subscribes to each notification it handles, a few dozen.
+    static constexpr size_t kMaxSubscriptionsPerClient = 128;
+    static constexpr size_t kMaxSubscriptionsPerProcess = 1024;
+    static constexpr size_t kMaxSubscriptions = 16384;
+    // A registration past a bound.
+    static constexpr TUInt32 kTooManySubscriptions = CoreErrorCodes::kIndexOutOfRange;
+
     static GAgentNotificationManager& GetSharedInstance();
 
     GAgentNotificationManager();
@@ -67,6 +85,10 @@ public:
     TUInt32 SendNotification(const std::string& name, const GKVTree* data);
     // connectionID: the registering request's (GKVMessage::GetConnectionID).
     TUInt32 RegisterClientForNotification(const std::string& client, const std::string& name, TUInt64 connectionID = 0);
+    // Every name, or none and kTooManySubscriptions (kInvalidParam for a
+    // name past kMaxNameBytes) when one would pass a bound.
+    TUInt32 RegisterClientForNotifications(const std::string& client, const std::vector<std::string>& names,
+                                           TUInt64 connectionID = 0);
     // CoreErrorCodes::kNotFound when the pair is not registered.
     TUInt32 UnregisterClientForNotification(const std::string& client, const std::string& name);
     // On a lock failure hasReceiver stays true.
@@ -82,6 +104,8 @@ protected:
     {
         std::string client;
         TUInt64 connectionID = 0;
+        // The process its route counted under when it registered (0: none).
+        TUInt32 process = 0;
     };
     typedef std::multimap<std::string, SSubscriber> TReceiverMap;
 
@@ -99,6 +123,14 @@ private:
     TUInt32 DeliverNotification(const std::string& name, const GKVTree* data, bool bWaitForAck,
                                 TUInt64 posterConnectionID);
 
+    // Under mLock: the pair kept once, its client's count updated.
+    void AddPairLocked(const std::string& lowerName, const SSubscriber& subscriber);
+    void ErasePairLocked(TReceiverMap::iterator pair);
+
     GRecursiveMutex mLock;
     TReceiverMap mNotificationReceivers;
+    // Client -> how many pairs it keeps, for the clients keeping any.
+    std::map<std::string, size_t> mClientCounts;
+    // Process -> how many pairs its clients keep, for the processes keeping any.
+    std::map<TUInt32, size_t> mProcessCounts;
 };

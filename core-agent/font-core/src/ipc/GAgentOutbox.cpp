@@ -21,7 +21,8 @@ GAgentOutbox::GAgentOutbox(TDeliver deliver)
 {
 }
 
-GAgentOutbox::GAgentOutbox(SAsyncDelivery, TDeliverAsync deliver) : mDeliver(std::move(deliver))
+GAgentOutbox::GAgentOutbox(SAsyncDelivery, TDeliverAsync deliver, TOwnerOf ownerOf)
+    : mDeliver(std::move(deliver)), mOwnerOf(std::move(ownerOf))
 {
 }
 
@@ -61,60 +62,132 @@ void GAgentOutbox::Stop()
     Complete(failed);
 }
 
-TUInt32 GAgentOutbox::CheckBounds(const std::string& lane, const SLane* entry, const std::string& recipient,
-                                  size_t bytes) const
+TUInt32 GAgentOutbox::CheckNewLane(const std::string& lane, const std::string& recipient, TUInt32 owner)
 {
     GLogger& logger = GLogger::GetSharedInstance();
-    if (entry == nullptr)
+    auto counted = mRecipientLaneCounts.find(recipient);
+    if (counted != mRecipientLaneCounts.end() && counted->second >= kMaxLanesPerRecipient)
     {
-        auto counted = mRecipientLaneCounts.find(recipient);
-        if (counted != mRecipientLaneCounts.end() && counted->second >= kMaxLanesPerRecipient)
-        {
-            logger.LogWarning(kLogId, "%zu lanes of messages to %s wait: one more (%s) refused", counted->second,
-                              recipient.c_str(), lane.c_str());
-            return kQueueFull;
-        }
-        if (mLanes.size() < kMaxLanes)
-            return CoreErrorCodes::kSuccess;
-        logger.LogWarning(kLogId, "%zu lanes of messages wait: one more for %s refused", mLanes.size(), lane.c_str());
+        logger.Log(kLogId, RefusalLevel(kRefusal_RecipientLanes),
+                   "%zu lanes of messages to %s wait: one more (%s) refused", counted->second, recipient.c_str(),
+                   lane.c_str());
         return kQueueFull;
     }
+    if (mOwnerOf)
+    {
+        auto use = mOwnerUse.find(owner);
+        const size_t ownerLanes = use == mOwnerUse.end() ? 0 : use->second.lanes;
+        if (ownerLanes >= kMaxLanesPerOwner || (ownerLanes >= kFewLanes && mLanes.size() + kReservedLanes >= kMaxLanes))
+        {
+            logger.Log(kLogId, RefusalLevel(kRefusal_OwnerLanes),
+                       "%zu lanes of messages to the receivers of process %u wait: one more (%s) refused", ownerLanes,
+                       owner, lane.c_str());
+            return kQueueFull;
+        }
+    }
+    if (mLanes.size() < kMaxLanes)
+        return CoreErrorCodes::kSuccess;
+    logger.Log(kLogId, RefusalLevel(kRefusal_Lanes), "%zu lanes of messages wait: one more for %s refused",
+               mLanes.size(), lane.c_str());
+    return kQueueFull;
+}
+
+TUInt32 GAgentOutbox::CheckBounds(const std::string& lane, const SLane* entry, const std::string& recipient,
+                                  TUInt32 owner, size_t bytes, bool bFirst)
+{
+    // The agent's stop goes out whatever its clients left waiting.
+    if (entry == nullptr)
+        return bFirst ? CoreErrorCodes::kSuccess : CheckNewLane(lane, recipient, owner);
     // A message larger than the bound still goes alone.
     if (entry->messages.empty())
         return CoreErrorCodes::kSuccess;
+    GLogger& logger = GLogger::GetSharedInstance();
     if (entry->messages.size() >= kMaxQueuedMessages || entry->bytes + bytes > kMaxQueuedBytes)
     {
-        logger.LogWarning(kLogId, "%zu messages (%zu bytes) of %s not taken yet: one more dropped",
-                          entry->messages.size(), entry->bytes, lane.c_str());
+        logger.Log(kLogId, RefusalLevel(kRefusal_LaneMessages),
+                   "%zu messages (%zu bytes) of %s not taken yet: one more dropped", entry->messages.size(),
+                   entry->bytes, lane.c_str());
+        return kQueueFull;
+    }
+    auto use = mOwnerOf ? mOwnerUse.find(entry->owner) : mOwnerUse.end();
+    if (use != mOwnerUse.end() &&
+        (use->second.messages >= kMaxOwnerQueuedMessages || use->second.bytes + bytes > kMaxOwnerQueuedBytes))
+    {
+        logger.Log(kLogId, RefusalLevel(kRefusal_OwnerMessages),
+                   "%zu messages (%zu bytes) to the receivers of process %u wait: one more of %s dropped",
+                   use->second.messages, use->second.bytes, entry->owner, lane.c_str());
         return kQueueFull;
     }
     if (mTotalMessages >= kMaxTotalQueuedMessages || mTotalBytes + bytes > kMaxTotalQueuedBytes)
     {
-        logger.LogWarning(kLogId, "%zu messages (%zu bytes) wait in all: one more of %s (%zu waiting) dropped",
-                          mTotalMessages, mTotalBytes, lane.c_str(), entry->messages.size());
+        logger.Log(kLogId, RefusalLevel(kRefusal_Messages),
+                   "%zu messages (%zu bytes) wait in all: one more of %s (%zu waiting) dropped", mTotalMessages,
+                   mTotalBytes, lane.c_str(), entry->messages.size());
         return kQueueFull;
     }
     return CoreErrorCodes::kSuccess;
 }
 
+GLogger::LoggingLevel GAgentOutbox::RefusalLevel(ERefusal kind)
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto& told = mRefusalToldAt[kind];
+    if (told != std::chrono::steady_clock::time_point() && now - told < std::chrono::milliseconds(kRefusalLogMs))
+        return GLogger::kLoggingLevel_Debug;
+    told = now;
+    return GLogger::kLoggingLevel_Warning;
+}
+
+GAgentOutbox::SOwnerUse* GAgentOutbox::OwnerUseOf(const SLane& entry)
+{
+    if (!mOwnerOf)
+        return nullptr;
+    auto use = mOwnerUse.find(entry.owner);
+    return use == mOwnerUse.end() ? nullptr : &use->second;
+}
+
+void GAgentOutbox::CountOwned(const SLane& entry, size_t bytes, bool bIn)
+{
+    SOwnerUse* use = OwnerUseOf(entry);
+    if (use == nullptr)
+        return;
+    if (bIn)
+    {
+        ++use->messages;
+        use->bytes += bytes;
+    }
+    else
+    {
+        --use->messages;
+        use->bytes -= bytes;
+    }
+}
+
 TUInt32 GAgentOutbox::Queue(const std::string& lane, const std::string& recipient, std::vector<char> bytes,
                             bool bWaitForAck, TDone done, bool bFirst)
 {
+    // Asked before the lock: the owner's table guards itself.
+    const TUInt32 owner = mOwnerOf ? mOwnerOf(recipient) : 0;
     std::lock_guard<std::mutex> guard(mLock);
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mStopping, CoreErrorCodes::kStopped);
     auto found = mLanes.find(lane);
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId,
-            CheckBounds(lane, found == mLanes.end() ? nullptr : &found->second, recipient, bytes.size()));
+    CHK_ERR(
+        GLogger::kLoggingLevel_Debug, kLogId,
+        CheckBounds(lane, found == mLanes.end() ? nullptr : &found->second, recipient, owner, bytes.size(), bFirst));
     if (found == mLanes.end())
     {
         found = mLanes.emplace(lane, SLane()).first;
         found->second.recipient = recipient;
+        found->second.owner = owner;
         ++mRecipientLaneCounts[recipient];
+        if (mOwnerOf)
+            ++mOwnerUse[owner].lanes;
     }
     SLane& entry = found->second;
     entry.bytes += bytes.size();
     mTotalBytes += bytes.size();
     ++mTotalMessages;
+    CountOwned(entry, bytes.size(), true);
     entry.messages.push_back(
         SMessage{recipient, std::make_shared<const std::vector<char>>(std::move(bytes)), bWaitForAck, std::move(done)});
     entry.bFirst = entry.bFirst || bFirst;
@@ -225,6 +298,7 @@ void GAgentOutbox::DeliverTurn(std::unique_lock<std::mutex>& guard, const std::s
         entry.bytes -= entry.inFlight.bytes->size();
         mTotalBytes -= entry.inFlight.bytes->size();
         --mTotalMessages;
+        CountOwned(entry, entry.inFlight.bytes->size(), false);
         const std::string recipient = entry.inFlight.recipient;
         const TBytes bytes = entry.inFlight.bytes;
         const bool bWaitForAck = entry.inFlight.bWaitForAck;
@@ -312,6 +386,9 @@ void GAgentOutbox::EndTurn(const std::string& lane)
             auto counted = mRecipientLaneCounts.find(it->second.recipient);
             if (counted != mRecipientLaneCounts.end() && --counted->second == 0)
                 mRecipientLaneCounts.erase(counted);
+            auto use = mOwnerUse.find(it->second.owner);
+            if (mOwnerOf && use != mOwnerUse.end() && --use->second.lanes == 0)
+                mOwnerUse.erase(use);
             mLanes.erase(it);
         }
         else if (!mStopping)
@@ -344,6 +421,7 @@ void GAgentOutbox::FailQueued(SLane& entry, const std::string* recipient, TUInt3
         entry.bytes -= it->bytes->size();
         mTotalBytes -= it->bytes->size();
         --mTotalMessages;
+        CountOwned(entry, it->bytes->size(), false);
         ++nDropped;
         it = entry.messages.erase(it);
     }

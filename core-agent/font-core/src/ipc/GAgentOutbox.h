@@ -29,6 +29,12 @@
 // (kQueueFull), but a lane's first message passes the whole's message and
 // byte bounds, so that one client's flood never refuses another client's
 // reply, and the lanes of one recipient never take all the lanes there are.
+// Given the owner of each recipient (the process holding its receiver), the
+// lanes, messages and bytes of one owner are bounded too (kMaxLanesPerOwner,
+// kMaxOwnerQueuedMessages, kMaxOwnerQueuedBytes), and the last
+// kReservedLanes lanes go only to owners with fewer than kFewLanes: one
+// process leaving its receivers unread, however many it opens, leaves room
+// for every other client.
 //
 // A delivery may also be asynchronous (SAsyncDelivery): it starts the
 // write and says its code later from any thread, and the lane waits for it
@@ -41,6 +47,7 @@
 // message that Queue refused). Any thread may queue; Stop (or the
 // destructor) ends the threads. Log lines go to "AgentKernelIPC".
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -55,6 +62,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GIPCSender.h"
+#include "GLogger.h"
 #include "GTypes.h"
 
 class GAgentOutbox : private boost::noncopyable
@@ -85,6 +93,17 @@ public:
     static constexpr size_t kMaxLanesPerRecipient = 64;
     // Messages of one lane a thread writes before the next lane's turn.
     static constexpr size_t kMessagesPerTurn = 32;
+    // One owner's share: a client process opens a handful of links, each
+    // owed a few answers at a time.
+    static constexpr size_t kMaxLanesPerOwner = 256;
+    static constexpr size_t kMaxOwnerQueuedMessages = kMaxTotalQueuedMessages / 4;
+    static constexpr size_t kMaxOwnerQueuedBytes = kMaxTotalQueuedBytes / 4;
+    // Lanes kept for owners with fewer than kFewLanes, once the others have
+    // taken the rest: 128 such clients at least.
+    static constexpr size_t kReservedLanes = 1024;
+    static constexpr size_t kFewLanes = 8;
+    // The refusals of one kind written as warnings: one in this long.
+    static constexpr TUInt32 kRefusalLogMs = 1000;
 
     typedef std::function<void(TUInt32)> TDone;
     // Writes one message to the recipient: waiting for its acknowledgement
@@ -103,14 +122,20 @@ public:
     {
     };
 
+    // The owner of a recipient's lanes (the process holding its receiver,
+    // 0 for those whose holder is not known, counted as one owner).
+    typedef std::function<TUInt32(const std::string& recipient)> TOwnerOf;
+
     explicit GAgentOutbox(TDeliver deliver);
-    GAgentOutbox(SAsyncDelivery, TDeliverAsync deliver);
+    // Without ownerOf, no owner's bound applies.
+    GAgentOutbox(SAsyncDelivery, TDeliverAsync deliver, TOwnerOf ownerOf = TOwnerOf());
     ~GAgentOutbox();
 
     // 0 once queued in the lane, kQueueFull, or kStopped after Stop began.
     // With bFirst the lane takes its turn before every lane waiting, on a
-    // thread of its own when none is idle, past kMaxDeliveryThreads: for
-    // the few messages the agent's own stop waits for.
+    // thread of its own when none is idle, past kMaxDeliveryThreads, and a
+    // new lane passes the bounds of lanes: for the few messages the agent's
+    // own stop waits for.
     TUInt32 Queue(const std::string& lane, const std::string& recipient, std::vector<char> bytes, bool bWaitForAck,
                   TDone done, bool bFirst = false);
     // The same in the recipient's own lane.
@@ -143,8 +168,10 @@ private:
         bool bBeingDelivered = false;
         // Takes its turns before the others until it is empty (bFirst).
         bool bFirst = false;
-        // The recipient of its first message, whose lanes it counts among.
+        // The recipient of its first message, whose lanes it counts among,
+        // and that recipient's owner.
         std::string recipient;
+        TUInt32 owner = 0;
         // The message whose delivery was started and has not ended, its
         // code once it came, and whether no thread waits for it (the lane
         // is then put back in turn when it comes).
@@ -156,8 +183,37 @@ private:
     };
     typedef std::vector<std::pair<TDone, TUInt32>> TCompletions;
 
+    // What one owner has queued.
+    struct SOwnerUse
+    {
+        size_t lanes = 0;
+        size_t messages = 0;
+        size_t bytes = 0;
+    };
+
     // The refusal of a message of size bytes to the lane and recipient, or 0.
-    TUInt32 CheckBounds(const std::string& lane, const SLane* entry, const std::string& recipient, size_t bytes) const;
+    TUInt32 CheckBounds(const std::string& lane, const SLane* entry, const std::string& recipient, TUInt32 owner,
+                        size_t bytes, bool bFirst);
+    // The refusal of a new lane to the recipient, or 0.
+    TUInt32 CheckNewLane(const std::string& lane, const std::string& recipient, TUInt32 owner);
+    enum ERefusal
+    {
+        kRefusal_RecipientLanes,
+        kRefusal_OwnerLanes,
+        kRefusal_Lanes,
+        kRefusal_LaneMessages,
+        kRefusal_OwnerMessages,
+        kRefusal_Messages,
+        kRefusalKinds
+    };
+    // Warning for the first refusal of its kind in kRefusalLogMs, Debug for
+    // the others: a flood's refusals would each push a line of the user's
+    // log out.
+    GLogger::LoggingLevel RefusalLevel(ERefusal kind);
+    // The use of the lane's owner, when owners are counted.
+    SOwnerUse* OwnerUseOf(const SLane& entry);
+    // Counts a message of size bytes in or out of the lane's owner.
+    void CountOwned(const SLane& entry, size_t bytes, bool bIn);
     void StartThreadIfNeeded(bool bPastBound = false);
     void RunDeliveryThread();
     // Delivers up to kMessagesPerTurn of the lane's messages; called with
@@ -179,6 +235,7 @@ private:
     void EndTurn(const std::string& lane);
 
     const TDeliverAsync mDeliver;
+    const TOwnerOf mOwnerOf;
     std::mutex mLock;
     std::condition_variable mWork;
     std::condition_variable mDelivered;
@@ -188,6 +245,9 @@ private:
     std::deque<std::string> mWaiting;
     // Recipient -> how many lanes were made for a message to it.
     std::map<std::string, size_t> mRecipientLaneCounts;
+    std::chrono::steady_clock::time_point mRefusalToldAt[kRefusalKinds];
+    // Owner -> its use, for the owners with a lane.
+    std::map<TUInt32, SOwnerUse> mOwnerUse;
     size_t mTotalMessages = 0;
     size_t mTotalBytes = 0;
     // The threads are detached: each ends on its own when idle, and Stop

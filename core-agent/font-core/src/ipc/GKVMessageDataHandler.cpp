@@ -14,6 +14,7 @@
 #include "GKVMessageLogText.h"
 #include "GKVMessageTaskHandler.h"
 #include "GLibXML.h"
+#include "GLibXMLSerializable.h"
 #include "GScopedLock.h"
 #include "GTaskManager.h"
 #include "GXMLMarkupScan.h"
@@ -23,6 +24,9 @@ namespace
 const char* const kLogId = "KVMessageDataHandler";
 const char* const kDuplicateIDFault = "A request with this message id is already being handled.";
 const char* const kOverBudgetFault = "The request holds a list longer than the agent accepts.";
+const std::string kBusyFault = "The client has as many requests waiting as the agent takes (" +
+                               std::to_string(GKVRequestBudget::kMaxRequestsPerClient) +
+                               ", or their bytes): this one was not carried out.";
 // Children of an unparsed request whose start tags name a header key: a
 // request has three; the rest are decoys.
 const size_t kMaxHeaderItemsLookedAt = 8;
@@ -102,6 +106,11 @@ void ReadHeaderOfUnparsedText(std::string_view text, GKVMessage& msg)
         }
         return false;
     };
+    // A text in UTF-16, UCS-4 or EBCDIC is looked at in UTF-8, which takes
+    // at most twice its bytes: its id and sender can still be answered.
+    std::string converted;
+    if (GXMLMarkupScan::ToUTF8(text, 2 * text.size() + 4, converted))
+        text = converted;
     std::vector<GXMLMarkupScan::SRange> ranges;
     (void)GXMLMarkupScan::Scan(text, GKVMessageDataHandler::kMarkupLimits, isHeaderItem, kMaxHeaderItemsLookedAt,
                                ranges);
@@ -165,11 +174,22 @@ void GKVMessageDataHandler::HandleData(const void* pBytes, unsigned long nBytes)
         logger.LogDebug(kLogId, "Core received message:\n%s", GKVMessageLogText(*msg).c_str());
     if (IsRefusedSender(*msg) || !IsSenderAnswerable(*msg))
         return;
+    // Counted per process: one of many receivers takes no more.
+    const TUInt32 process = GAgentIPCManager::GetSharedInstance().GetClientProcess(msg->GetMessageSender());
+    const std::string client = process != 0 ? "process " + std::to_string(process) : msg->GetMessageSender();
+    GKVRequestBudget::THold room = GKVRequestBudget::GetSharedInstance().Take(client, nBytes);
+    if (!room)
+    {
+        QueueReply(GKVReplyMessage_InvalidData(*msg, kBusyFault));
+        return;
+    }
     GScopedLock lock(mIntakeLock, true, nullptr);
     CHK_LOCK_LOG(GLogger::kLoggingLevel_Error, kLogId, lock);
     if (!lock.IsLocked())
         return;
+    mAdmittedRoom = std::move(room);
     HandleMessage(std::move(msg));
+    mAdmittedRoom.reset();
 }
 
 bool GKVMessageDataHandler::TakePing(const std::string& replyName)
@@ -286,6 +306,10 @@ std::string GKVMessageDataHandler::UnreadableRequestFault(TUInt32 err, const voi
         reason = "it holds one key twice in a tree";
     else if (err == kDataNotATree)
         reason = std::string("its \"") + GKVMessage::kStrKey_msg_data + "\" is not a tree";
+    else if (err == GValue::kValueConversionError)
+        reason = "a value's text does not read as its type";
+    else if (err == GLibXMLSerializable::kInvalidAttributeContent)
+        reason = "an attribute holds a value the reader does not take";
     else
         reason = "it is not a message the agent reads (" + GetNameForErrorCode(err) + ")";
     return "The request could not be read: " + reason + ".";
@@ -332,6 +356,7 @@ void GKVMessageDataHandler::HandleMessage(std::unique_ptr<GKVMessage> msg)
     CHK_NULL_LOG(GLogger::kLoggingLevel_Error, kLogId, task, CoreErrorCodes::kNullPointer);
     if (!task)
         return;
+    static_cast<GKVMessageTaskHandler&>(*task).KeepRoom(std::move(mAdmittedRoom));
     const TUInt32 err = GTaskManager::GetSharedInstance().ScheduleTask(task, GTaskManager::kExecutionTime_Now,
                                                                        GTaskManager::kRepeatInterval_NoRepeat);
     if (err == CoreErrorCodes::kItemAlreadyExists)

@@ -21,7 +21,9 @@
 // Unreadable payloads are logged by length and a short prefix with secrets
 // cut off, never whole.
 //
-// What a sender cannot make the intake do: a header item past
+// What a sender cannot make the intake do: hold more room among the
+// requests waiting than its share (GKVRequestBudget: a request past it is
+// refused with "fault.invalidData" and its reason); a header item past
 // kMaxHeaderItemBytes is refused before anything else looks at it; a
 // message whose "msg.sender"
 // names the agent's own receiver is dropped (one log line each), since
@@ -59,6 +61,7 @@
 #include "GKVReplyMessage.h"
 #include "GMutex.h"
 #include "GTypes.h"
+#include "GKVRequestBudget.h"
 #include "GXMLMarkupScan.h"
 
 class GKVMessageDataHandler : public GIPCDataHandler
@@ -87,8 +90,10 @@ public:
     // The names are the key/value tree's and its values' (GKVTree, GValue).
     static constexpr std::string_view kMessageElementNames[] = {"kvtree", "kv", "value", "str", "integer"};
     static constexpr std::string_view kMessageAttributeNames[] = {"key", "type", "size"};
-    static constexpr GXMLMarkupScan::SLimits kMarkupLimits{8, 256, kMessageElementNames, kMessageAttributeNames,
-                                                           false};
+    // A message's attributes are keys, types and sizes: a key of 64 KB is
+    // far past any.
+    static constexpr GXMLMarkupScan::SLimits kMarkupLimits{
+        8, 256, kMessageElementNames, kMessageAttributeNames, false, false, false, 65536};
     // The longest header item (id, action, sender, recipient and the rest
     // but the data) a request may hold: names are receiver names, ids are
     // UUIDs. A request with a longer one is refused once its header is read,
@@ -145,6 +150,9 @@ private:
 
     GMutex mIntakeLock;
     std::atomic<TUInt32> mMaxRequestListItems;
+    // The room of the request HandleData hands on, for its task; under
+    // mIntakeLock.
+    GKVRequestBudget::THold mAdmittedRoom;
 };
 
 class GAgentMessageDataHandler : public GKVMessageDataHandler

@@ -15,6 +15,7 @@
 
 #include "GKVMessage.h"
 #include "GKVMessageHandler.h"
+#include "GKVRequestBudget.h"
 #include "GTaskHandler.h"
 #include "GTypes.h"
 
@@ -41,7 +42,10 @@ public:
 
     // The message the task carries; valid for the task's life.
     const GKVMessage* GetMessage() const { return mMessage.get(); }
+    // The request's room in the intake's budget, given back with the task.
+    void KeepRoom(GKVRequestBudget::THold room) { mRoom = std::move(room); }
 
 private:
     std::unique_ptr<GKVMessage> mMessage;
+    GKVRequestBudget::THold mRoom;
 };

@@ -11,7 +11,8 @@
 bool GVaultWriteFailure::IsWriteFailure(TUInt32 code)
 {
     return code == GFileSystem::kDiskFull || code == GFileSystem::kDirectoryFull ||
-           code == GFileSystem::kFileIsLocked || code == GSqliteDatabase::kDatabaseFull ||
+           code == GFileSystem::kFileIsLocked || code == GFileSystem::kReadOnlyFileSystem ||
+           code == GSqliteDatabase::kDatabaseFull ||
            code == GSqliteDatabase::kDatabaseReadonly;
 }
 
@@ -44,6 +45,9 @@ std::string GVaultWriteFailure::Describe(TUInt32 code)
     if (code == GSqliteDatabase::kDatabaseIOError)
         return "the font database " + database + " could not be read or written: its disk reported an I/O error (" +
                GetNameForErrorCode(code) + ")";
+    if (code == GFileSystem::kReadOnlyFileSystem)
+        return "the vault folder " + vault + " is on a read-only file system (" + GetNameForErrorCode(code) +
+               "); mount it read-write";
     return "the vault folder " + vault + " cannot be written (" + GetNameForErrorCode(code) + ")";
 }
 

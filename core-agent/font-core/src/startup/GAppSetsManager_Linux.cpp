@@ -14,6 +14,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GProcessInfo.h"
 #include "GThread.h"
 
 namespace
@@ -105,10 +106,10 @@ bool GAppSetsManager::OSReadProcess(int pid, SProcess& process)
         process.identifier = CgroupIdentifier(ReadFile(folder + "/cgroup"));
     if (process.identifier.empty())
     {
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink((folder + "/exe").c_str(), target, sizeof(target) - 1);
-        if (length > 0)
-            process.identifier = BaseName(std::string(target, static_cast<size_t>(length)));
+        std::string program;
+        bool replaced = false;
+        if (GProcessInfo::OSGetProcessExecutable(static_cast<TUInt32>(pid), program, replaced) == 0)
+            process.identifier = BaseName(program);
     }
     return true;
 }

@@ -101,6 +101,11 @@ private:
         kRequest_FamilyName
     };
 
+    // A font's names are a few dozen bytes; the names remembered of each
+    // kind are bounded in count and so in bytes.
+    static constexpr size_t kMaxNameBytes = 256;
+    static constexpr size_t kMaxUnfoundNames = 4096;
+
     ERequestKind ChooseName(const GKVTree& request, std::string& name);
     bool IsUnfound(ERequestKind kind, const std::string& name);
     void RememberUnfound(ERequestKind kind, const std::string& name);

@@ -57,7 +57,8 @@ void OSAutoActivationHandler::HandleAutoActivationMessage(const GKVTree& request
         return;
     std::string name;
     const ERequestKind kind = ChooseName(request, name);
-    if (kind == kRequest_None || IsUnfound(kind, name))
+    // No font has a longer name: none is searched for, nor remembered.
+    if (kind == kRequest_None || name.size() > kMaxNameBytes || IsUnfound(kind, name))
         return;
 
     GLogger& logger = GLogger::GetSharedInstance();
@@ -136,7 +137,12 @@ bool OSAutoActivationHandler::IsUnfound(ERequestKind kind, const std::string& na
 void OSAutoActivationHandler::RememberUnfound(ERequestKind kind, const std::string& name)
 {
     std::lock_guard<std::mutex> guard(mUnfoundLock);
-    (kind == kRequest_FamilyName ? mUnfoundFamilyNames : mUnfoundPostScriptNames).insert(name);
+    std::set<std::string>& names = kind == kRequest_FamilyName ? mUnfoundFamilyNames : mUnfoundPostScriptNames;
+    // Full, they are forgotten as a change of the fonts forgets them: the
+    // next requests search once more.
+    if (names.size() >= kMaxUnfoundNames)
+        names.clear();
+    names.insert(name);
 }
 
 void OSAutoActivationHandler::ResetUnfoundNames()

@@ -1,6 +1,5 @@
 #include "GAutoActivation.h"
 
-#include <iconv.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -22,6 +21,7 @@
 #include "GFileSystem.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
+#include "GTextEncoding.h"
 #include "GThread.h"
 #include "OSAutoActivationText.h"
 
@@ -129,21 +129,7 @@ bool OSDecodeMacScriptText(TUInt32 scriptCode, const std::string& bytes, std::st
     }
     if (charset == nullptr)
         return false;
-    iconv_t cd = ::iconv_open("UTF-8", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string in(bytes);
-    std::string out(in.size() * 4 + 4, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = in.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t done = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    ::iconv_close(cd);
-    if (done == static_cast<size_t>(-1) || inLeft != 0)
-        return false;
-    text.assign(out.data(), out.size() - outLeft);
-    return true;
+    return GTextEncoding::OSConvert("UTF-8", charset, bytes, bytes.size() * 4 + 4, text);
 }
 
 OSAutoActivationHandler::OSAutoActivationHandler() : mListenSocket(-1), mStopEvent(-1)
@@ -272,11 +258,7 @@ void OSAutoActivationHandler::OSServeOneConnection(int connection)
 
 bool OSAutoActivationHandler::OSGetProcessExecutable(int pid, std::string& path)
 {
-    char target[PATH_MAX];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof(target) - 1);
-    if (length <= 0)
-        return false;
-    path.assign(target, static_cast<size_t>(length));
-    return true;
+    // An application upgraded while it runs is still the one it was.
+    bool replaced = false;
+    return pid > 0 && GProcessInfo::OSGetProcessExecutable(static_cast<TUInt32>(pid), path, replaced) == 0;
 }

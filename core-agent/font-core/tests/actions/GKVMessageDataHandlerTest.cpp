@@ -14,6 +14,7 @@
 #include "GKVControlMessages.h"
 #include "GKVMessageDataHandler.h"
 #include "GKVMessageTaskHandler.h"
+#include "GKVRequestBudget.h"
 #include "GLogCapture.h"
 #include "GTaskThread.h"
 
@@ -219,6 +220,60 @@ TEST_F(GKVMessageDataHandlerTest, RequestStoppedWhileQueuedIsAnsweredStoppedAndN
     gate.Open();
     // The handshake never ran: no second answer comes.
     EXPECT_FALSE(client.WaitForReply("Queued-1", reply, 500));
+}
+
+// Every task thread held, so that requests wait: one client's past its
+// share is refused in words, as is another receiver's of the same process,
+// and once the threads go on every request taken is answered, its room
+// given back, and the other receiver is served.
+TEST_F(GKVMessageDataHandlerTest, RequestsPastAClientsShareOfTheWaitingRoomAreRefusedInWords)
+{
+    GKVRequestBudget& budget = GKVRequestBudget::GetSharedInstance();
+    const size_t idle = budget.GetCount();
+    FcGate gate;
+    std::atomic<TUInt32> holding{0};
+    for (TUInt32 i = 0; i < GTaskManager::kMaxNumTaskThreads; ++i)
+    {
+        auto hold = std::make_shared<FcTestTask>("hold-" + std::to_string(i),
+                                                 [&](FcTestTask&)
+                                                 {
+                                                     ++holding;
+                                                     gate.Wait();
+                                                 });
+        ASSERT_EQ(0u, GTaskManager::GetSharedInstance().ScheduleTask(hold, GTaskManager::kExecutionTime_Now));
+    }
+    ASSERT_TRUE(EventuallyTrue([&] { return holding.load() == GTaskManager::kMaxNumTaskThreads; }));
+
+    FcTestClient client;
+    FcTestClient other;
+    std::vector<std::string> taken;
+    for (size_t i = 0; i < GKVRequestBudget::kMaxRequestsPerClient; ++i)
+    {
+        GKVMessage handshake = Message("handshake");
+        taken.push_back(Deliver(handshake, client));
+    }
+    EXPECT_EQ(idle + GKVRequestBudget::kMaxRequestsPerClient, budget.GetCount());
+    GKVMessage oneMore = Message("handshake");
+    GKVMessage reply;
+    ASSERT_TRUE(Ask(oneMore, client, reply));
+    EXPECT_EQ("fault.invalidData", reply.GetMessageAction());
+    EXPECT_EQ("The client has as many requests waiting as the agent takes (256, or their bytes): this one was not "
+              "carried out.",
+              reply.GetMessageFault());
+    GKVMessage sameProcess = Message("handshake");
+    ASSERT_TRUE(Ask(sameProcess, other, reply));
+    EXPECT_EQ("fault.invalidData", reply.GetMessageAction());
+
+    gate.Open();
+    for (const std::string& id : taken)
+    {
+        ASSERT_TRUE(client.WaitForReply(id, reply)) << id;
+        EXPECT_EQ("success.ok", reply.GetMessageAction()) << id;
+    }
+    EXPECT_TRUE(EventuallyTrue([&] { return budget.GetCount() == idle; })) << budget.GetCount() << " held";
+    GKVMessage later = Message("handshake");
+    ASSERT_TRUE(Ask(later, other, reply));
+    EXPECT_EQ("success.ok", reply.GetMessageAction());
 }
 
 TEST(GKVMessageDataHandlerPayloadTest, DescriptionShowsLengthAndAPrintablePrefixWithoutEntries)

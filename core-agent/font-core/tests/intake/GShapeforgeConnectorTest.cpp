@@ -7,6 +7,7 @@
 #include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 #include "GLibXMLSerializable.h"
+#include "GLogCapture.h"
 #include "GShapeforgeConnector.h"
 #include "GShapeforgeKeys.h"
 
@@ -114,13 +115,25 @@ TEST(GShapeforgeConnectorTest, MissingHelperFailsLaunchAndRequests)
 
 TEST(GShapeforgeConnectorTest, DestructionMakesTheHelperExit)
 {
-    pid_t pid = -1;
+    // A helper killed right before: the quit may find it gone or still
+    // listed as running, with its socket closed; neither is a failure.
+    for (const bool killedFirst : {false, true})
     {
-        GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
-        ASSERT_EQ(0u, connector.ValidateShapeforge());
-        pid = PidOfListenName(connector.GetLastArguments());
-        ASSERT_GT(pid, 0);
+        pid_t pid = -1;
+        GSharedLogCapture log;
+        {
+            GShapeforgeConnector connector{GFileSystemSpec(FM_SHAPEFORGE_FOLDER)};
+            ASSERT_EQ(0u, connector.ValidateShapeforge());
+            pid = PidOfListenName(connector.GetLastArguments());
+            ASSERT_GT(pid, 0);
+            if (killedFirst)
+            {
+                ASSERT_EQ(0, ::kill(pid, SIGKILL));
+                EXPECT_EQ(0u, connector.QuitShapeforge());
+            }
+        }
+        // The process object reaped it: no such process remains.
+        EXPECT_NE(0, ::kill(pid, 0)) << killedFirst;
+        EXPECT_EQ(0u, log.CountContaining("[Error]")) << killedFirst << log.All();
     }
-    // The process object reaped it: no such process remains.
-    EXPECT_NE(0, ::kill(pid, 0));
 }

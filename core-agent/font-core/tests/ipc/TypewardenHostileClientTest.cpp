@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "GNameServer.h"
 #include "GOrchidraConfig.h"
 #include "GSqliteDatabase.h"
+#include "GTextEncoding.h"
 
 namespace
 {
@@ -155,6 +160,16 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return text.replace(at, what.size(), by);
 }
 
+// The text in another encoding (iconv's name; UTF-16 with its byte order
+// mark), or a note that the fixture could not be made.
+std::string Converted(const char* encoding, const std::string& utf8)
+{
+    std::string out;
+    if (!GTextEncoding::OSConvert(encoding, "UTF-8", utf8, utf8.size() * 4 + 8, out))
+        return std::string("not converted to ") + encoding;
+    return out;
+}
+
 // Trees nested levels deep around one string, as a value's XML.
 std::string NestedValue(int levels)
 {
@@ -212,9 +227,9 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         {"unknown-element", "", "it holds an element whose name the reader does not know"},
         {"unknown-attribute", "", "it holds an attribute whose name the reader does not know"},
         {"instruction", "", "it holds a processing instruction"},
-        {"cdata", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
-        {"bad-type", "", "it is not a message the agent reads (GLibXMLSerializable::kInvalidAttributeContent)"},
-        {"number-text", "", "it is not a message the agent reads (GValue::kValueConversionError)"},
+        {"cdata", "", "it holds a CDATA section, which the reader does not take"},
+        {"bad-type", "", "an attribute holds a value the reader does not take"},
+        {"number-text", "", "a value's text does not read as its type"},
         {"deep", "", "its elements nest more than 256 deep"},
         {"doctype", "", "it declares a document type"},
         {"cut-after-header", "", "it is not well-formed XML"},
@@ -222,6 +237,12 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
         {"unknown-end-tag", "", "it holds an element whose name the reader does not know"},
         {"other-end-tag", "", "it is not well-formed XML"},
         {"latin-1", "", "it is not in UTF-8, the one encoding the reader takes"},
+        {"utf-16", "", "it is not in UTF-8, the one encoding the reader takes"},
+        {"utf-32", "", "it is not in UTF-8, the one encoding the reader takes"},
+        {"ebcdic", "", "it is not in UTF-8, the one encoding the reader takes"},
+        {"two-boms", "", "it is not well-formed XML"},
+        {"entity", "", "it refers to an entity the reader does not know"},
+        {"huge-key", "", "an attribute's value is longer than 65536 bytes"},
     };
     for (SCase& c : cases)
     {
@@ -257,6 +278,18 @@ TEST_F(TypewardenHostileClientTest, RequestsThatNameTheirIdButCannotBeReadAreAns
             c.text = Replaced(plain, "<str>placeholder</str>", "<str>placeholder</kv>");
         else if (id == "latin-1")
             c.text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + plain;
+        else if (id == "utf-16")
+            c.text = Converted("UTF-16", plain);
+        else if (id == "utf-32")
+            c.text = Converted("UTF-32BE", plain);
+        else if (id == "ebcdic")
+            c.text = Converted("IBM037", "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + plain);
+        else if (id == "two-boms")
+            c.text = "\xEF\xBB\xBF\xEF\xBB\xBF" + plain;
+        else if (id == "entity")
+            c.text = Replaced(plain, "<str>placeholder", "<str>place&undeclared;holder");
+        else if (id == "huge-key")
+            c.text = Replaced(plain, "<kv key=\"x\">", "<kv key=\"" + std::string(4u * 1024 * 1024, 'k') + "\">");
         else
             c.text = plain.substr(0, plain.size() - 4);
         EXPECT_EQ(GIPCReceiver::kOSAckByte, SendRawFrame(Frame(c.text))) << c.id;
@@ -345,5 +378,54 @@ TEST_F(TypewardenHostileClientTest, PathsAClientNamesAreNeverTheAgentsDatabaseFi
     EXPECT_EQ(0, ::stat((database + "-wal").c_str(), &st));
     EXPECT_EQ(0, ::stat((database + "-shm").c_str(), &st));
     ExpectHandshakesAnswerAtOnce(client);
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+TEST_F(TypewardenHostileClientTest, ManyUndeclaredEntityReferencesAreRefusedAtOnceAndFillNoLog)
+{
+    FcTestClient client;
+    // 700,000 references to an entity nothing declares (7 MB): libxml2
+    // took 8-10 s over them, with a log line for each.
+    std::string references;
+    for (int i = 0; i < 700000; ++i)
+        references += "&e;";
+    const std::string text = Replaced(HandshakeText(client, "entities-1"), "<str>placeholder", "<str>" + references);
+    const int fd = ConnectToAgent();
+    ASSERT_GE(fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteAll(fd, Frame(text)));
+    EXPECT_EQ(GIPCReceiver::kOSAckByte, ReadOneByte(fd, 5000));
+    GKVMessage reply;
+    ASSERT_TRUE(client.WaitForReply("entities-1", reply, 5000));
+    EXPECT_LT(MsSince(start), 2000);
+    EXPECT_EQ("The request could not be read: it refers to an entity the reader does not know.",
+              reply.GetMessageFault());
+    ::close(fd);
+    ExpectHandshakesAnswerAtOnce(client);
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::ifstream in(std::string(state == nullptr ? "" : state) + "/corvanta/logs/Tressory Lumera Logs/Typewarden.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t lines = 0;
+    for (size_t at = log.find("libxml2"); at != std::string::npos; at = log.find("libxml2", at + 1))
+        ++lines;
+    EXPECT_LT(lines, 20u);
+}
+
+TEST_F(TypewardenHostileClientTest, ARequestWhoseSenderShutsItsWritingHalfBeforeTheAcknowledgementIsAnswered)
+{
+    FcTestClient client;
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string id = "half-closed-" + std::to_string(i);
+        const int fd = ConnectToAgent();
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(WriteAll(fd, Frame(HandshakeText(client, id))));
+        ASSERT_EQ(0, ::shutdown(fd, SHUT_WR));
+        EXPECT_EQ(GIPCReceiver::kOSAckByte, ReadOneByte(fd, 5000)) << id;
+        GKVMessage reply;
+        EXPECT_TRUE(client.WaitForReply(id, reply, 5000)) << id << " not answered";
+        EXPECT_EQ("success.ok", reply.GetMessageAction()) << id;
+        ::close(fd);
+    }
     EXPECT_FALSE(mAgent.HasExited());
 }

@@ -265,7 +265,8 @@ public:
     // it runs and removes it when it ends. OSGetRunningAgentProcessID gives
     // the id of the live process that wrote the file for processName, after
     // checking the file's owner and mode, the process's start time and its
-    // executable; CoreErrorCodes::kNotFound when there is none.
+    // executable (the file it was started from, also when that file has
+    // since been replaced); CoreErrorCodes::kNotFound when there is none.
     static TUInt32 OSWriteAgentPidFile();
     static TUInt32 OSRemoveAgentPidFile();
     static TUInt32 OSGetRunningAgentProcessID(const std::string& processName, TUInt32& processID);

@@ -42,11 +42,20 @@ public:
     // links or vault (the home's, and the folders of ownFiles), and every
     // folder above them from the home (or the XDG base folder they are in)
     // down, is the user's own and closed to other users' writes (neither
-    // others' write bit nor that of a group holding another user); else the
+    // others' write bit nor that of a group holding another user, nor an
+    // entry of its access list that lets another user or such a group
+    // write under the mask: OthersMayWrite); else the
     // first that is not is logged and GFileSystem::kInvalidPath returned,
     // which Explain then names. A start asks it before it writes there:
     // another user could plant, move or remove what such a folder holds.
     static TUInt32 CheckGuardedFolders(const std::vector<SOwnFile>& ownFiles = {});
+    // How users other than this one may write in path by what the system
+    // grants: others' mode bit, the owning group's when it holds another
+    // user, or an access-list entry for another user or such a group
+    // that the mask lets write. The end of a sentence (" can be written by
+    // other users (mode 0777)"), or "" when nobody else may. Read-only
+    // entries, and entries the mask takes write from, let nobody write.
+    static std::string OthersMayWrite(const std::string& path);
     // Whether path lies, by its words, in the home or in an XDG base folder
     // of the user's: for a file of ownFiles there, the check above walks
     // every folder from that top down, not only the file's own folder.
@@ -75,6 +84,7 @@ public:
     static SReason ExplainForProduct(GOrchidraConfig::EProductMode mode, TUInt32 err);
     // In words, a connection that the running agent ended before it took
     // the request (GIPCSender::kReceiverDisconnected or kSendDataFailed on
-    // a connection just made); "" for any other code.
+    // a connection just made): that it is not running once it has ended,
+    // else that it had its most connections; "" for any other code.
     static std::string DescribeEndedConnection(TUInt32 err);
 };

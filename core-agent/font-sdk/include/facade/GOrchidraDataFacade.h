@@ -123,7 +123,8 @@ public:
     TUInt32 ArchiveHasInPlaceFonts(const GFileSystemSpec& archiveSpec, bool& hasInPlaceFonts);
     // A restore leaves the agent stopped; the client that wants it back calls
     // this: the archiver's own start (launched unless it runs, then waited
-    // for up to a minute).
+    // for up to a minute), once a shutdown request that a cancel stopped
+    // waiting for has ended.
     TUInt32 StartAgentAfterVaultChange();
 
     virtual TUInt32 GetIsGoogleWebFontsEnabled(bool& enabled);

@@ -107,6 +107,8 @@ public:
                                          TUInt32 height, TUInt32 fontSize, GKVTree& reply);
     // Makes sure a helper runs; a failed launch leaves none behind.
     virtual TUInt32 LaunchRenderer();
+    // The quit, to a helper that runs only, launching none; a helper that
+    // has ended, or ends during the send, is no failure.
     virtual TUInt32 SendQuitCommand(bool stopping, GKVTree& reply);
     virtual TUInt32 LaunchAndSendRendererMessage(const GKVTree& message, bool synchronously, TUInt32 timeout,
                                                  GKVTree& reply);

@@ -22,6 +22,7 @@
 #include "GOrchidraConfigInternal.h"
 #include "GProcessInfo.h"
 #include "GProcessManager.h"
+#include "GStartRefusal.h"
 #include "GStringUtils.h"
 #include "GSystem.h"
 
@@ -107,6 +108,9 @@ TUInt32 GOrchidraConfigInternal::OSCheckTrustedUserFile(const GFileSystemSpec& f
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !S_ISREG(st.st_mode), CoreErrorCodes::kError);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, st.st_uid != ::geteuid(), CoreErrorCodes::kError);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, (st.st_mode & (S_IWGRP | S_IWOTH)) != 0, CoreErrorCodes::kError);
+    // An access-list entry may let another user write where the mode does not.
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, !GStartRefusal::OthersMayWrite(file.GetFullPath()).empty(),
+             CoreErrorCodes::kError);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -367,9 +371,16 @@ TUInt32 GOrchidraConfig::OSGetRunningAgentProcessID(const std::string& processNa
     const std::string procFolder = "/proc/" + pidText;
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, ::stat(procFolder.c_str(), &st) != 0 || st.st_uid != ::getuid(),
              CoreErrorCodes::kNotFound);
-    const std::string exe = ResolvedPath(procFolder + "/exe");
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, exe.empty() || exe != ResolvedPath(settings[kPidKey_Path]),
+    // A program file replaced while the agent runs (a reinstall, a relink,
+    // an upgrade) leaves the agent running the old one: still this agent.
+    std::string exe;
+    bool replaced = false;
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GProcessInfo::OSGetProcessExecutable(pid, exe, replaced) != 0,
              CoreErrorCodes::kNotFound);
+    const std::string& recorded = settings[kPidKey_Path];
+    const bool sameProgram =
+        replaced ? exe == recorded : !exe.empty() && ResolvedPath(exe) == ResolvedPath(recorded);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !sameProgram, CoreErrorCodes::kNotFound);
     processID = pid;
     return CoreErrorCodes::kSuccess;
 }

@@ -1,9 +1,11 @@
 #include "GStartRefusal.h"
 
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -192,23 +194,99 @@ bool GroupHoldsAnotherUser(gid_t gid)
     return holds;
 }
 
-// How other users may write in a folder, as the end of a sentence, or "".
-std::string OpenToOthers(const struct stat& st)
+std::string GroupName(gid_t gid)
+{
+    std::vector<char> buffer(1 << 16);
+    struct group gr;
+    struct group* found = nullptr;
+    return ::getgrgid_r(gid, &gr, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name
+               ? std::string(found->gr_name)
+               : "gid " + std::to_string(gid);
+}
+
+// An access list holds at most what one extended attribute does (64 KiB,
+// 8 bytes an entry): more entries than that is no list the kernel made.
+const int kMaxAclEntries = 8192;
+
+// How another user may write in path by an entry of its access list (a
+// named user, a named group holding another user, or the owning group's
+// own entry, each under the mask), as the end of a sentence, or "" when
+// none does or the path has no extended list (the mode then says it all).
+// With an extended list the mode's group bits show the mask, not the group.
+std::string OpenToOthersByAccessList(const std::string& path, const struct stat& st, bool& extended)
+{
+    extended = false;
+    acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (acl == nullptr)
+        return std::string();
+    struct SEntry
+    {
+        acl_tag_t tag;
+        bool writes;
+        id_t id;
+    };
+    std::vector<SEntry> entries;
+    bool maskWrites = true;
+    acl_entry_t entry;
+    for (int which = ACL_FIRST_ENTRY, count = 0;
+         count < kMaxAclEntries && ::acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY, ++count)
+    {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        acl_permset_t permset = nullptr;
+        if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &permset) != 0)
+            continue;
+        const bool writes = ::acl_get_perm(permset, ACL_WRITE) == 1;
+        if (tag == ACL_MASK)
+        {
+            extended = true;
+            maskWrites = writes;
+            continue;
+        }
+        id_t id = 0;
+        if (tag == ACL_USER || tag == ACL_GROUP)
+        {
+            void* qualifier = ::acl_get_qualifier(entry);
+            if (qualifier == nullptr)
+                continue;
+            id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier) : *static_cast<gid_t*>(qualifier);
+            ::acl_free(qualifier);
+        }
+        entries.push_back({tag, writes, id});
+    }
+    ::acl_free(acl);
+    if (!extended || !maskWrites)
+        return std::string();
+    const uid_t self = ::geteuid();
+    for (const SEntry& e : entries)
+    {
+        if (!e.writes)
+            continue;
+        if (e.tag == ACL_USER && e.id != self && e.id != 0)
+            return " can be written by " + OwnerName(e.id) + " through its access list (user:" +
+                   std::to_string(e.id) + ":w under the mask)";
+        if ((e.tag == ACL_GROUP || e.tag == ACL_GROUP_OBJ) &&
+            GroupHoldsAnotherUser(e.tag == ACL_GROUP ? e.id : st.st_gid))
+            return " can be written by the group " + GroupName(e.tag == ACL_GROUP ? e.id : st.st_gid) +
+                   ", which holds other users, through its access list (" +
+                   (e.tag == ACL_GROUP ? "group:" + std::to_string(e.id) : std::string("group:")) +
+                   ":w under the mask)";
+    }
+    return std::string();
+}
+
+// How other users may write in a folder, as the end of a sentence, or "":
+// by what the system grants, its access list included.
+std::string OpenToOthers(const std::string& path, const struct stat& st)
 {
     if ((st.st_mode & S_IWOTH) != 0)
         return " can be written by other users (mode " + ModeText(st.st_mode) + ")";
+    bool extended = false;
+    const std::string byList = OpenToOthersByAccessList(path, st, extended);
+    if (!byList.empty() || extended)
+        return byList;
     if ((st.st_mode & S_IWGRP) != 0 && GroupHoldsAnotherUser(st.st_gid))
-    {
-        std::vector<char> buffer(1 << 16);
-        struct group gr;
-        struct group* found = nullptr;
-        const std::string group =
-            ::getgrgid_r(st.st_gid, &gr, buffer.data(), buffer.size(), &found) == 0 && found && found->gr_name
-                ? std::string(found->gr_name)
-                : "gid " + std::to_string(st.st_gid);
-        return " can be written by the group " + group + ", which holds other users (mode " + ModeText(st.st_mode) +
-               ")";
-    }
+        return " can be written by the group " + GroupName(st.st_gid) + ", which holds other users (mode " +
+               ModeText(st.st_mode) + ")";
     return std::string();
 }
 
@@ -448,10 +526,12 @@ std::string PlaceProblem(const SPlace& place, std::string& what)
     // Others who may write in it may plant, move or remove what it holds.
     if (place.guarded)
     {
-        const std::string open = OpenToOthers(st);
+        const std::string open = OpenToOthers(place.path, st);
         if (!open.empty())
         {
-            what = "make it writable by you alone (chmod go-w)";
+            what = open.find("access list") != std::string::npos
+                       ? "take the entry that lets others write out of its access list (setfacl -x, or setfacl -b)"
+                       : "make it writable by you alone (chmod go-w)";
             return head + open;
         }
     }
@@ -671,7 +751,7 @@ TUInt32 CheckGuarded(const std::vector<SPlace>& places)
             return GFileSystem::kInvalidPath;
         }
         if (!place.guarded || ::stat(place.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            (st.st_uid == ::geteuid() && OpenToOthers(st).empty()))
+            (st.st_uid == ::geteuid() && OpenToOthers(place.path, st).empty()))
             continue;
         GLogger::GetSharedInstance().LogError(kLogId, "%s %s is not closed to other users (owner %s, mode %s)",
                                               place.role.c_str(), place.path.c_str(), OwnerName(st.st_uid).c_str(),
@@ -735,6 +815,15 @@ std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
 {
     if (err != GIPCSender::kReceiverDisconnected && err != GIPCSender::kSendDataFailed)
         return std::string();
+    // By its pid file and process alone: asking an agent that ended would
+    // only fail again.
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    std::string processName;
+    TUInt32 processID = 0;
+    if (GOrchidraConfig::GetRawProductMode(mode) == CoreErrorCodes::kSuccess &&
+        GOrchidraConfig::GetProcessNameForProductMode(mode, processName) == CoreErrorCodes::kSuccess &&
+        GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess)
+        return "the agent ended before it took the request and is not running now; start it again";
     return "the agent ended the connection before it took the request: it serves a limited number of "
            "connections at once and had that many; try again in a moment";
 }
@@ -793,6 +882,12 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
     reason.sentence = program + " cannot start: " + GetNameForErrorCode(err) + " (" + std::to_string(err) +
                       "); its log in " + (logs.empty() ? std::string("the log folder") : logs) + " says more.";
     return reason;
+}
+
+std::string GStartRefusal::OthersMayWrite(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? OpenToOthers(path, st) : std::string();
 }
 
 std::string GStartRefusal::ExplainWriteFailure(const std::string& role, const std::string& path, bool folder)

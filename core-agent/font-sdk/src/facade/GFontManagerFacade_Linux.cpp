@@ -17,6 +17,7 @@
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GScopedLock.h"
+#include "GStartRefusal.h"
 #include "GSemaphore.h"
 #include "GSystem.h"
 #include "GTextPainter.h"
@@ -52,6 +53,8 @@ TUInt32 EnsurePrivateFolder(const std::string& path)
     CHK_TRUE(kErr, kLocationLogId, S_ISDIR(info.st_mode), GFileSystem::kInvalidPath);
     CHK_TRUE(kErr, kLocationLogId, info.st_uid == ::geteuid(), GFileSystem::kInvalidPath);
     CHK_COND(kErr, kLocationLogId, (info.st_mode & 0022) != 0, GFileSystem::kInvalidPath);
+    // Nor may an entry of its access list let another user write.
+    CHK_COND(kErr, kLocationLogId, !GStartRefusal::OthersMayWrite(path).empty(), GFileSystem::kInvalidPath);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -102,6 +102,7 @@ TUInt32 GOrchidraDataFacade::StartAgentAfterVaultChange()
 {
     const boost::shared_ptr<GVaultArchiver> archiver = CreateVaultArchiverObject(GFileSystemSpec());
     CHK_NULL(GLogger::kLoggingLevel_Error, kDataFacadeLogId, archiver.get(), CoreErrorCodes::kNullPointer);
+    GVaultArchiver::AwaitAbandonedAgentQuestion();
     CHK_ERR(GLogger::kLoggingLevel_Error, kDataFacadeLogId, archiver->StartCore());
     return CoreErrorCodes::kSuccess;
 }

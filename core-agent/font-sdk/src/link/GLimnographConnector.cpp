@@ -7,6 +7,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GIPCSender.h"
 #include "GOrchidraConfig.h"
 #include "GUuid.h"
 
@@ -55,6 +56,20 @@ FM_LIMNOGRAPH_STRING(GetRendererIPCNameStem, "limnograph.renderer.")
 
 namespace
 {
+// A send that found its helper gone: its receiver, or its client, dropped
+// when the helper was ended on another thread.
+bool IsHelperGone(TUInt32 err)
+{
+    return GIPCSender::IsReceiverGone(err) || err == CoreErrorCodes::kNullPointer;
+}
+
+// A helper gone is no failure of a send's own: the caller judges it (a
+// render failed, a quit needed no more).
+GLogger::LoggingLevel SendFailureLevel(TUInt32 err)
+{
+    return err == CoreErrorCodes::kStopped || IsHelperGone(err) ? kDebug : kErr;
+}
+
 GKVTree QuitMessage(bool stopping)
 {
     GKVTree request;
@@ -264,12 +279,13 @@ TUInt32 GLimnographConnector::SendRendererMessage(const GKVTree& message, bool s
         client = mRendererIPCClient;
     }
     CHK_COND(kDebug, kLogId, synchronously && stopping, CoreErrorCodes::kStopped);
-    CHK_NULL(kErr, kLogId, client.get(), CoreErrorCodes::kNullPointer);
+    CHK_NULL(kDebug, kLogId, client.get(), CoreErrorCodes::kNullPointer);
     std::string data;
     CHK_ERR(kErr, kLogId, message.WriteToXMLText(data, true));
     if (!synchronously)
     {
-        CHK_ERR(kErr, kLogId, client->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size())));
+        const TUInt32 sendErr = client->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()));
+        CHK_ERR(SendFailureLevel(sendErr), kLogId, sendErr);
         return CoreErrorCodes::kSuccess;
     }
     std::vector<char> answer;
@@ -280,7 +296,7 @@ TUInt32 GLimnographConnector::SendRendererMessage(const GKVTree& message, bool s
         // wait: it is ended with its client.
         CHK_ERR_LOG(kErr, kLogId, EndRenderer());
     }
-    CHK_ERR(sendErr == CoreErrorCodes::kStopped ? kDebug : kErr, kLogId, sendErr);
+    CHK_ERR(SendFailureLevel(sendErr), kLogId, sendErr);
     // The wire has no empty message: an answer of blanks only is the empty
     // answer.
     if (std::all_of(answer.begin(), answer.end(), [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }))
@@ -329,7 +345,17 @@ TUInt32 GLimnographConnector::SendPNGRenderCommand(TUInt32 fontID, bool alsoRend
 
 TUInt32 GLimnographConnector::SendQuitCommand(bool stopping, GKVTree& reply)
 {
-    CHK_ERR(kErr, kLogId, LaunchAndSendRendererMessage(QuitMessage(stopping), !stopping, kQuitTimeout, reply));
+    reply.Clear();
+    // Straight to the running helper: a relaunch here would only be quit
+    // again. One that has ended, before the look or during the send (its
+    // own quit from another thread, a crash), needs no quit.
+    const std::shared_ptr<GProcessManager> process = GetProcess();
+    if (!process || !process->IsRunning())
+        return CoreErrorCodes::kSuccess;
+    const TUInt32 err = SendRendererMessage(QuitMessage(stopping), !stopping, kQuitTimeout, reply);
+    if (IsHelperGone(err))
+        return CoreErrorCodes::kSuccess;
+    CHK_ERR(SendFailureLevel(err), kLogId, err);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -358,15 +384,9 @@ TUInt32 GLimnographConnector::QuitRenderer(bool stopping)
     if (!process)
         return CoreErrorCodes::kSuccess;
     if (process->IsRunning())
-    {
-        // Straight to the running helper: a relaunch here would only be
-        // quit again.
-        CHK_ERR_LOG(kDebug, kLogId, SendRendererMessage(QuitMessage(false), true, kQuitTimeout, reply));
-    }
+        CHK_ERR_LOG(kDebug, kLogId, SendQuitCommand(false, reply));
     else
-    {
         GLogger::GetSharedInstance().LogInfo(kLogId, "Renderer process exited, reap its zombie");
-    }
     CHK_ERR(kErr, kLogId, EndRenderer());
     return CoreErrorCodes::kSuccess;
 }

@@ -4,6 +4,8 @@
 
 #include "GOrchidraSql.h"
 
+#include <set>
+
 #include "GFontFaceTableDef.h"
 #include "GFontFaceWorkgroupTableDef.h"
 #include "GFontManagerConstants.h"
@@ -163,9 +165,10 @@ TUInt32 GOrchidraSql::GetWorkgroupsTypes(TDatabasePtr& db, const TUInt32Vector& 
     CHK_SQL(query.SetRootOperator(spIds));
     GSqliteResultset rs;
     CHK_SQL(db->ExecQuery(query, rs));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() == 0, CoreErrorCodes::kNotFound);
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() != vWorkgroupIDs.size(),
-             CoreErrorCodes::kFatalError);
+    // An id given twice is one library; one that names none is not found.
+    const std::set<TUInt32> distinct(vWorkgroupIDs.begin(), vWorkgroupIDs.end());
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, rs.GetRowCount() == 0 || rs.GetRowCount() != distinct.size(),
+             CoreErrorCodes::kNotFound);
     types.clear();
     CHK_SQL(rs.GetColumnAsTUInt32Set(GOrchidraColumnID::GetWorkgroupTypeColumnName(), types));
     return 0;

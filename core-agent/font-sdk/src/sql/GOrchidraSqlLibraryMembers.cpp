@@ -3,6 +3,8 @@
 
 #include "GOrchidraSql.h"
 
+#include <set>
+
 #include "GFontFaceTableDef.h"
 #include "GFontFaceWorkgroupTableDef.h"
 #include "GFontManagerConstants.h"
@@ -458,7 +460,7 @@ TUInt32 GOrchidraSql::AreAnyFontsOnlyInWorkgroups(TDatabasePtr& db, const TUInt3
     // short of a row lies only in the listed libraries (or in none).
     unsigned int rows = 0;
     CHK_SQL(CountRows(db, FontsOutsideWorkgroups(vFontIDs, vWorkgroupIDs), {}, rows));
-    bAny = rows != vFontIDs.size();
+    bAny = rows != std::set<TUInt32>(vFontIDs.begin(), vFontIDs.end()).size();
     return 0;
 }
 

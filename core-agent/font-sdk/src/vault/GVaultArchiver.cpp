@@ -5,9 +5,13 @@
 
 #include "GVaultArchiver.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
-#include <unistd.h>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <unistd.h>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -36,6 +40,8 @@ const TUInt32 kIPCClientServiceUnavailable = FM_REGISTERED_ERROR_CODE(GIPCClient
 // How long StartCore waits for the agent's process to appear.
 const time_t kAgentStartTimeoutSeconds = 60;
 const unsigned int kAgentPollIntervalMS = 1000;
+// How often a wait for the agent looks whether the run was cancelled.
+const unsigned int kCancelLookMS = 50;
 
 std::mutex& ShutdownHandlerMutex()
 {
@@ -53,6 +59,29 @@ GVaultArchiver::TDatabaseUpgradeHandler& DatabaseUpgradeHandler()
 {
     static GVaultArchiver::TDatabaseUpgradeHandler sHandler;
     return sHandler;
+}
+
+// A question to the agent asked on a thread of its own.
+struct SAgentQuestion
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    TUInt32 code = 0;
+};
+
+// The last question a cancel stopped waiting for. A shutdown still under way
+// there would end the agent a start after the run finds running.
+std::mutex& AbandonedQuestionMutex()
+{
+    static std::mutex sMutex;
+    return sMutex;
+}
+
+std::shared_ptr<SAgentQuestion>& AbandonedQuestion()
+{
+    static std::shared_ptr<SAgentQuestion> sQuestion;
+    return sQuestion;
 }
 }  // namespace
 
@@ -111,7 +140,9 @@ GVaultArchiver::GVaultArchiver(const GFileSystemSpec& zipFileSpec)
       mVaultPrefChanged(false),
       mLastProgressValue(0),
       mRangeSent(false),
-      mTempDirLockFd(-1)
+      mTempDirLockFd(-1),
+      mStagingLockFd(-1),
+      mCopyBytes(0)
 {
 }
 
@@ -122,6 +153,8 @@ GVaultArchiver::~GVaultArchiver()
     mThread.reset();
     if (mTempDirLockFd >= 0)
         ::close(mTempDirLockFd);
+    if (mStagingLockFd >= 0)
+        ::close(mStagingLockFd);
 }
 
 void GVaultArchiver::SetSynchronous(bool synchronous)
@@ -248,7 +281,9 @@ void GVaultArchiver::DescribeWriteFailure(TUInt32 result,
             continue;
         const char* const why = result == kRunningOutOfDiskSpace
                                     ? " is on a disk without enough free space for it; free some space on it"
-                                    : " cannot be written by you";
+                                : mReadOnlyFileSystem ? " is on a read-only file system; mount it read-write or write "
+                                                        "elsewhere"
+                                                      : " cannot be written by you";
         mFailureDescription = place.first + " " + place.second.GetFullPath() + why;
         return;
     }
@@ -262,6 +297,9 @@ TUInt32 GVaultArchiver::MapSpaceAndPermissionError(TUInt32 code)
         case CoreErrorCodes::kOutOfMemory:
         case GFileSystem::kDirectoryFull:
             return kRunningOutOfDiskSpace;
+        case GFileSystem::kReadOnlyFileSystem:
+            mReadOnlyFileSystem = true;
+            return kPermissionsIssue;
         case GFileSystem::kFileIsLocked:
             return kPermissionsIssue;
         default:
@@ -274,25 +312,79 @@ TUInt32 GVaultArchiver::MapSpaceAndPermissionError(TUInt32 code)
 
 TUInt32 GVaultArchiver::ShutdownCore()
 {
-    bool isRunning = false;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-            GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
-    if (!isRunning)
-        return CoreErrorCodes::kSuccess;
-
     TAgentShutdownHandler handler;
     {
         std::lock_guard<std::mutex> lock(ShutdownHandlerMutex());
         handler = ShutdownHandler();
     }
-    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
-             CoreErrorCodes::kNotSupported);
-
-    TUInt32 err = handler(true, true);
-    if (err == kAgentIFShutdown || err == kIPCClientServiceUnavailable)
-        err = CoreErrorCodes::kSuccess;
+    // Whether the agent runs is asked of the agent too: both wait apart.
+    // A restore that changed the vault's path has no way back: it waits.
+    const TUInt32 err = AwaitAgent(
+        [handler]() -> TUInt32
+        {
+            bool isRunning = false;
+            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                    GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
+            if (!isRunning)
+                return CoreErrorCodes::kSuccess;
+            CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
+                     CoreErrorCodes::kNotSupported);
+            const TUInt32 code = handler(true, true);
+            // An agent that ended meanwhile (killed too) is as stopped as
+            // asked: its pid file and process tell, not a question to it.
+            std::string processName;
+            TUInt32 processID = 0;
+            if (code == kAgentIFShutdown || code == kIPCClientServiceUnavailable ||
+                (code != CoreErrorCodes::kSuccess &&
+                 GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) == 0 &&
+                 GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess))
+                return CoreErrorCodes::kSuccess;
+            return code;
+        },
+        !mVaultPrefChanged);
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable)
+{
+    const auto question = std::make_shared<SAgentQuestion>();
+    std::thread(
+        [question, ask]
+        {
+            const TUInt32 code = ask();
+            const std::lock_guard<std::mutex> guard(question->lock);
+            question->done = true;
+            question->code = code;
+            question->ended.notify_all();
+        })
+        .detach();
+    std::unique_lock<std::mutex> guard(question->lock);
+    // A cancel comes as the worker's stop request, which wakes no one here.
+    while (!question->done && !(cancellable && IsCancelled()))
+        (void)question->ended.wait_for(guard, std::chrono::milliseconds(kCancelLookMS));
+    if (!question->done)
+    {
+        GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(), "Cancelled while the agent had not answered");
+        const std::lock_guard<std::mutex> abandoned(AbandonedQuestionMutex());
+        AbandonedQuestion() = question;
+        return CoreErrorCodes::kStopped;
+    }
+    return question->code;
+}
+
+void GVaultArchiver::AwaitAbandonedAgentQuestion()
+{
+    std::shared_ptr<SAgentQuestion> question;
+    {
+        const std::lock_guard<std::mutex> abandoned(AbandonedQuestionMutex());
+        question.swap(AbandonedQuestion());
+    }
+    if (!question)
+        return;
+    // Bounded by the question itself: the shutdown request has its own wait.
+    std::unique_lock<std::mutex> guard(question->lock);
+    question->ended.wait(guard, [&question] { return question->done; });
 }
 
 TUInt32 GVaultArchiver::CheckAgentCanStart()

@@ -25,7 +25,10 @@
 // a failed, cancelled or killed run leaves the previous archive, or none,
 // never a partial one. A cancelled copy never touches the live vault's
 // permissions. Before the agent is stopped the run checks that the
-// archive's folder takes it, that what the copy takes of the vault holds no
+// archive's folder takes it (a folder of the user's may write into, on a
+// disk not full) and that its name holds nothing but, at most, a plain
+// file of the user's or a link, which is replaced itself (never a folder,
+// a pipe, a device or another user's file), that what the copy takes of the vault holds no
 // file of 4 GiB or more and no more than an archive can hold (one that
 // could not be read back is never written), that the work folder can be
 // made in the temporary folder and that the agent would start again (its
@@ -42,8 +45,20 @@
 // the archive temporaries left beside its archive.
 //
 // Restore: a running agent that would not start again (its check of the
-// user's folders) refuses the restore in words before anything is
-// unpacked, as it refuses the archive run. The archive is untrusted input.
+// user's folders), or a disk without room for what the archive's entries
+// unpack to (their sizes from its central directory), refuses
+// the restore in words before anything is unpacked, as they refuse the
+// archive run. The archive is unpacked into a hidden, locked folder beside
+// the vault ("." + product + ".restore-XXXXXX"); a restore first removes
+// the ones of killed runs (no lock held), and no setting ever names one.
+// Once the unpacked vault is checked whole, the running agent is stopped,
+// and only then does the folder take its name ("<product>.<n>", one rename
+// that never replaces) and the vault preference name it: at no moment does
+// an agent serve one vault while the settings name another. A run cancelled
+// or failed before the switch changes no setting and removes what it made
+// (the unpacked folder, the copies of the left-in-place fonts); its
+// client starts the agent again on the vault the settings name.
+// The archive is untrusted input.
 // Its entries are confined to a new folder beside the vault (GZipDirectory
 // refuses the whole archive on any escaping or special entry); its database
 // is opened defensively, must carry a schema version within the upgrade
@@ -139,6 +154,16 @@ public:
 
     virtual TUInt32 StartCore();
     virtual TUInt32 ShutdownCore();
+    // A question to the agent (whether it runs, its shutdown) asked on a
+    // thread of its own and waited for until it ends or, when cancellable,
+    // the run is cancelled: a cancel ends the wait at once with kStopped (an
+    // agent that is stopped or stuck answers late or never), the question
+    // going on alone and its answer dropped.
+    TUInt32 AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable = true);
+    // Waits for the question to the agent a cancel last stopped waiting for,
+    // if any, to end: a start of the agent after a cancelled run must not
+    // find the agent a shutdown still under way is about to end.
+    static void AwaitAbandonedAgentQuestion();
 
     // ---- Archive steps ------------------------------------------------------
     virtual TUInt32 ArchiveVaultInternal();
@@ -156,7 +181,12 @@ public:
     virtual TUInt32 GetVaultSpec(GFileSystemSpec& vaultSpec);
     virtual TUInt32 UnarchiveVaultInternal();
     virtual TUInt32 UnZipArchive(bool& hasInPlaceFonts);
+    // Makes and locks the hidden folder the archive is unpacked into
+    // (mNewVaultParentFolder).
     virtual TUInt32 GetNewVaultParentFolder();
+    // Gives the unpacked folder its name, "<product>.<n>" with the first n
+    // free, in one rename; mNewVaultParentFolder then names it.
+    virtual TUInt32 PlaceRestoredVault();
     virtual TUInt32 UpdateInPlaceFonts(const GFileSystemSpec& restoreFolder);
     virtual TUInt32 ChangeVaultPrefPath();
     virtual TUInt32 CleanupUnArchive();
@@ -202,8 +232,10 @@ public:
     const GFileSystemSpec& GetInPlaceFontsLocation() const { return mInPlaceFontsLocation; }
 
 protected:
-    // Folds copy-engine codes into the archiver's space and permission codes.
-    static TUInt32 MapSpaceAndPermissionError(TUInt32 code);
+    // Folds copy-engine codes into the archiver's space and permission codes;
+    // a read-only file system, folded into the permission code, is kept in
+    // mind for the failure's words.
+    TUInt32 MapSpaceAndPermissionError(TUInt32 code);
     // Reports a progress step to the task proxy, if any.
     void ReportProgress(unsigned int value, const std::string& message, bool withRange);
     void ReportFinished(TUInt32 result);
@@ -227,9 +259,24 @@ protected:
     // Removes what killed runs left: their vault copies (no lock held) and the
     // temporaries beside the archive. Every run does this first.
     void RemoveLeftovers();
+    // The same for restores: the unpacked folders of killed restores.
+    void RemoveAbandonedRestores();
+    // The folder the vaults lie in (the default vault's parent); empty when
+    // it cannot be told.
+    GFileSystemSpec GetVaultsFolder();
+    // The name a restore's unpacked folder starts with.
+    static std::string GetStagingFolderPrefix();
+    // Whether the vaults' disk has room for what the archive's entries
+    // unpack to (GZipDirectory::GetExtractedSize) and the margin:
+    // kRunningOutOfDiskSpace otherwise, the description naming the folder,
+    // the room needed and the room free.
+    // Asked before the agent is stopped.
+    TUInt32 CheckRestoreRoom();
     // Whether the archive can be written where it goes: its folder exists
-    // (else GFileSystem::kDirectoryNotFound) and this user may write into it
-    // (else kPermissionsIssue); the failure's description names the folder.
+    // (else GFileSystem::kDirectoryNotFound), this user may write into it
+    // (else kPermissionsIssue), its name is free or a plain file of the
+    // user's (else GFileSystem::kInvalidPath) and its disk is not full
+    // (else kRunningOutOfDiskSpace); the failure's description names it.
     // An archive run asks before it stops the agent or copies anything.
     TUInt32 CheckArchiveDestination();
     // What no archive takes of the vault folder vaultFolder: the web-font
@@ -245,8 +292,10 @@ protected:
     // file. Asked before the agent is stopped, as the destination is.
     TUInt32 CheckVaultFitsArchive();
     // Whether the private folder of the vault copies can be made in the
-    // temporary folder (TMPDIR): GFileSystem::kDirectoryNotFound or
-    // kPermissionsIssue otherwise, the failure's description naming it.
+    // temporary folder (TMPDIR), on a disk with room for what
+    // CheckVaultFitsArchive counted: GFileSystem::kDirectoryNotFound,
+    // kPermissionsIssue or kRunningOutOfDiskSpace otherwise, the failure's
+    // description naming it.
     // Asked before the agent is stopped, as the destination is.
     TUInt32 CheckWorkFolder();
     // Whether the running agent, which the run stops, would start again;
@@ -295,10 +344,18 @@ private:
     // Whether this process may make entries in the folder, with the rights
     // the writes will have: 0, GFileSystem::kFileIsLocked or kDirectoryNotFound.
     static TUInt32 OSCheckCanWriteInto(const GFileSystemSpec& folder);
+    // Whether the archive may take file's name: 0 when nothing is there, a
+    // plain file of this user's or a link (replaced itself); else GFileSystem::kInvalidPath with what is
+    // there in words ("is a folder").
+    static TUInt32 OSCheckReplaceable(const GFileSystemSpec& file, std::string& what);
     // Locks a run's copy folder for as long as outLockFd stays open.
     static TUInt32 OSLockFolder(const GFileSystemSpec& folder, int& outLockFd);
-    // Removes the copy folders inside folder whose runs are gone (unlocked).
-    static void OSRemoveAbandonedCopies(const GFileSystemSpec& folder);
+    // Removes the copy folders inside folder whose names start with prefix
+    // and whose runs are gone (unlocked).
+    static void OSRemoveAbandonedCopies(const GFileSystemSpec& folder, const std::string& prefix);
+    // The bytes this user may still write on the disk of place, or of the
+    // nearest folder above it that exists.
+    static TUInt32 OSGetFreeBytes(const GFileSystemSpec& place, TUInt64& freeBytes);
     // Takes the user's restore lock (in the runtime folder) for as long as
     // outLockFd stays open, without waiting: GOrchidraSdk::kVaultInUse while
     // another process restores.
@@ -312,4 +369,16 @@ private:
     // Held open while mTempDir exists: the lock tells a later run that this
     // copy is in use.
     int mTempDirLockFd;
+    // The same for a restore's unpacked folder while it has no name yet.
+    int mStagingLockFd;
+    // What the vault's copy takes, as CheckVaultFitsArchive counted it.
+    TUInt64 mCopyBytes;
+    // A write of the run met a read-only file system.
+    bool mReadOnlyFileSystem = false;
+    // The copies of the left-in-place fonts this restore made, removed when
+    // it does not complete.
+    GFileSystemSpec mInPlaceCopyFolder;
+    // Room left over beyond what a run writes, for its databases' logs and
+    // the settings: the start's own full-disk margin.
+    static constexpr TUInt64 kRoomMarginBytes = 1024 * 1024;
 };

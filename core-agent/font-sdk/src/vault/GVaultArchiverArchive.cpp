@@ -282,14 +282,33 @@ TUInt32 GVaultArchiver::CheckArchiveDestination()
 {
     GFileSystemSpec folder(mZipFileSpec);
     folder.RemoveLastPathComponent();
-    const TUInt32 err = OSCheckCanWriteInto(folder);
-    if (err == CoreErrorCodes::kSuccess)
-        return CoreErrorCodes::kSuccess;
     const std::string path = folder.GetFullPath();
-    mFailureDescription = err == GFileSystem::kDirectoryNotFound
-                              ? "no folder at '" + path + "' to write the archive into"
-                              : "permission denied: the archive may not be written into '" + path + "'";
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
+    TUInt32 err = OSCheckCanWriteInto(folder);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        mFailureDescription = err == GFileSystem::kDirectoryNotFound ? "no folder at '" + path +
+                                                                           "' to write the archive into"
+                              : err == GFileSystem::kReadOnlyFileSystem
+                                  ? "the archive's folder '" + path + "' is on a read-only file system"
+                                  : "permission denied: the archive may not be written into '" + path + "'";
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), MapSpaceAndPermissionError(err));
+    }
+    // Only a file of the user's own is replaced by the archive; anything
+    // else at its name is refused before the agent is stopped.
+    std::string what;
+    err = OSCheckReplaceable(mZipFileSpec, what);
+    if (err != CoreErrorCodes::kSuccess)
+    {
+        mFailureDescription = "nothing was archived: '" + mZipFileSpec.GetFullPath() + "' " + what;
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+    }
+    TUInt64 freeBytes = 0;
+    if (OSGetFreeBytes(folder, freeBytes) == CoreErrorCodes::kSuccess && freeBytes < kRoomMarginBytes)
+    {
+        mFailureDescription = "nothing was archived: the archive's folder " + path + " is on a full disk (" +
+                              std::to_string(freeBytes / 1024) + " KB free); free some space on it";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kRunningOutOfDiskSpace);
+    }
     return CoreErrorCodes::kSuccess;
 }
 
@@ -326,7 +345,10 @@ TUInt32 GVaultArchiver::CheckVaultFitsArchive()
         zipper.CheckFitsArchive(vaultFolder, LeavingOut(LeftOutOfArchive(vaultFolder), DatabaseFiles(databases, false)),
                                 DatabaseCopySizes(databases));
     if (err != GFile::kFileTooLarge)
+    {
+        mCopyBytes = err == CoreErrorCodes::kSuccess ? zipper.GetCheckedBytes() : 0;
         return CoreErrorCodes::kSuccess;
+    }
     mFailureDescription = "nothing was archived: " + zipper.GetRefusalReason();
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
@@ -336,14 +358,28 @@ TUInt32 GVaultArchiver::CheckWorkFolder()
 {
     GFileSystemSpec copies;
     const TUInt32 err = OSGetPrivateCopiesFolder(copies, true);
-    if (err == CoreErrorCodes::kSuccess)
+    TUInt64 freeBytes = 0;
+    if (err == CoreErrorCodes::kSuccess &&
+        (OSGetFreeBytes(copies, freeBytes) != CoreErrorCodes::kSuccess || freeBytes >= mCopyBytes + kRoomMarginBytes))
         return CoreErrorCodes::kSuccess;
+    if (err == CoreErrorCodes::kSuccess)
+    {
+        // The copy of the vault takes what the size check counted.
+        mFailureDescription = "nothing was archived: the archive's work folder " + copies.GetFullPath() +
+                              " (in the temporary folder, TMPDIR) is on a disk without enough free space for it (" +
+                              std::to_string(freeBytes / 1024) + " KB free, the vault's copy takes " +
+                              std::to_string(mCopyBytes / 1024) + " KB); free some space on it or name another TMPDIR";
+        CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kRunningOutOfDiskSpace);
+    }
     GFileSystemSpec temp;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSGetTempDirectory(temp));
     const std::string path = temp.GetFullPath();
     if (err == GFileSystem::kDirectoryNotFound)
         mFailureDescription = "no folder at '" + path + "' (the temporary folder, TMPDIR) to make the archive's " +
                               "work folder in";
+    else if (err == GFileSystem::kReadOnlyFileSystem)
+        mFailureDescription = "the archive's work folder may not be made in '" + path +
+                              "' (the temporary folder, TMPDIR): it is on a read-only file system";
     else if (err == GFileSystem::kFileIsLocked)
         mFailureDescription = "permission denied: the archive's work folder may not be made in '" + path +
                               "' (the temporary folder, TMPDIR)";
@@ -377,7 +413,7 @@ void GVaultArchiver::RemoveLeftovers()
     GFileSystemSpec copies;
     if (OSGetPrivateCopiesFolder(copies, false) == CoreErrorCodes::kSuccess)
     {
-        OSRemoveAbandonedCopies(copies);
+        OSRemoveAbandonedCopies(copies, std::string());
         OSRemovePrivateCopiesFolderIfEmpty();
     }
     GFileSystemSpec archiveFolder(mZipFileSpec);
@@ -522,7 +558,8 @@ TUInt32 GVaultArchiver::ZipArchive()
             err = kRunningOutOfDiskSpace;
             break;
         case GFileSystem::kFileIsLocked:
-            err = kPermissionsIssue;
+        case GFileSystem::kReadOnlyFileSystem:
+            err = MapSpaceAndPermissionError(err);
             break;
         default:
             break;

@@ -124,8 +124,9 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
         // The restore ends with the agent stopped for its client to start
         // on the new vault: one that would not start again is refused
         // before anything is unpacked, as the archive refuses it.
-        if (failed(CheckAgentComesBack("restored")))
+        if (failed(CheckAgentComesBack("restored")) || failed(CheckRestoreRoom()))
             break;
+        RemoveAbandonedRestores();
         ReportProgress(1, kMsgCreatingNewVault, true);
         if (failed(GetNewVaultParentFolder()))
             break;
@@ -160,24 +161,34 @@ TUInt32 GVaultArchiver::UnarchiveVaultInternal()
 
         if (cancelled())
             break;
-        ReportProgress(4, kMsgChangingVaultPath, true);
-        if (failed(ChangeVaultPrefPath()))
-            break;
-
-        ReportProgress(5, kMsgShuttingDownCore, true);
+        // The agent goes before the settings name the new vault: an agent
+        // still serving the old one after the switch would write into a
+        // vault nobody reads again.
+        ReportProgress(4, kMsgShuttingDownCore, true);
         if (failed(ShutdownCore()))
+            break;
+        // Stopped now, the run still changes nothing: the agent's client
+        // starts it again on the vault the settings name.
+        if (cancelled())
+            break;
+        ReportProgress(5, kMsgChangingVaultPath, true);
+        if (failed(PlaceRestoredVault()) || failed(ChangeVaultPrefPath()))
+            break;
+        // An agent that a client started meanwhile read the old setting.
+        bool startedMeanwhile = false;
+        if (GOrchidraConfig::GetIsCoreAgentProcessRunning(startedMeanwhile) == CoreErrorCodes::kSuccess &&
+            startedMeanwhile && failed(ShutdownCore()))
             break;
         // The restored vault and the new preference stay.
         mNewVaultParentFolder = GFileSystemSpec::GetEmptyFileSpec();
         mCreatedNewVaultParentFolder = false;
         mOldVaultPath.clear();
         mVaultPrefChanged = false;
+        mInPlaceCopyFolder = GFileSystemSpec::GetEmptyFileSpec();
     } while (false);
 
     result = MapSpaceAndPermissionError(result);
-    GFileSystemSpec vaultsFolder;
-    if (GetUnArchiveLocation(vaultsFolder) == CoreErrorCodes::kSuccess)
-        vaultsFolder.RemoveLastPathComponent();
+    const GFileSystemSpec vaultsFolder = GetVaultsFolder();
     DescribeWriteFailure(result,
                          {{"the restored vault's folder", mNewVaultParentFolder}, {"the vault's folder", vaultsFolder}});
     ReportProgress(mLastProgressValue == 0 ? 2 : mLastProgressValue + 1, kMsgRemovingArchive, true);
@@ -195,39 +206,96 @@ TUInt32 GVaultArchiver::GetUnArchiveLocation(GFileSystemSpec& location)
     return CoreErrorCodes::kSuccess;
 }
 
+GFileSystemSpec GVaultArchiver::GetVaultsFolder()
+{
+    GFileSystemSpec folder;
+    if (GetUnArchiveLocation(folder) != CoreErrorCodes::kSuccess)
+        return GFileSystemSpec::GetEmptyFileSpec();
+    folder.RemoveLastPathComponent();
+    return folder;
+}
+
+std::string GVaultArchiver::GetStagingFolderPrefix()
+{
+    return "." + GOrchidraConfig::GetProductName(false) + ".restore-";
+}
+
+void GVaultArchiver::RemoveAbandonedRestores()
+{
+    const GFileSystemSpec parent = GetVaultsFolder();
+    if (!parent.GetFullPath().empty())
+        OSRemoveAbandonedCopies(parent, GetStagingFolderPrefix());
+}
+
+TUInt32 GVaultArchiver::CheckRestoreRoom()
+{
+    // The unpacked vault takes what the archive's entries declare, which a
+    // well-compressed archive passes by far; a disk without that room is
+    // told before anything is stopped or unpacked, not filled under the
+    // running agent. An archive whose entries cannot be read is refused, in
+    // its own words, by the unpacking, before it writes anything.
+    TUInt64 neededBytes = 0;
+    TUInt64 freeBytes = 0;
+    const GFileSystemSpec parent = GetVaultsFolder();
+    GZipDirectory zipper;
+    if (parent.GetFullPath().empty() || zipper.GetExtractedSize(mZipFileSpec, neededBytes) != CoreErrorCodes::kSuccess ||
+        OSGetFreeBytes(parent, freeBytes) != CoreErrorCodes::kSuccess ||
+        (freeBytes >= kRoomMarginBytes && freeBytes - kRoomMarginBytes >= neededBytes))
+        return CoreErrorCodes::kSuccess;
+    const TUInt64 needKB = neededBytes / 1024 + kRoomMarginBytes / 1024 + 1;
+    mFailureDescription = "nothing was restored: the vault's folder " + parent.GetFullPath() +
+                          " is on a disk without enough free space for it: the restore needs " +
+                          std::to_string(needKB) + " KB (what the archive's entries unpack to, and room for the " +
+                          "vault's logs), and " + std::to_string(freeBytes / 1024) + " KB are free; free some " +
+                          "space on it";
+    CHK_FAIL(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), kRunningOutOfDiskSpace);
+}
+
 TUInt32 GVaultArchiver::GetNewVaultParentFolder()
 {
-    GFileSystemSpec oldVaultParentFolder;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GetUnArchiveLocation(oldVaultParentFolder));
-    GFileSystemSpec parent(oldVaultParentFolder);
-    parent.RemoveLastPathComponent();
+    // The vault is unpacked under a hidden name of its own, locked while
+    // the run lives: no setting names it, and the next restore removes one
+    // a killed run left (unlocked). It takes its real name only once whole.
+    const GFileSystemSpec parent = GetVaultsFolder();
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), !parent.GetFullPath().empty(),
+             GFileSystem::kDirectoryNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::EnsureDirectory(parent, true));
+    GFileSystemSpec staging;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+            OSMakePrivateTempDirectory(parent, GetStagingFolderPrefix(), staging));
+    mNewVaultParentFolder = staging;
+    mCreatedNewVaultParentFolder = true;
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), OSLockFolder(staging, mStagingLockFd));
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GVaultArchiver::PlaceRestoredVault()
+{
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), !mNewVaultParentFolder.GetFullPath().empty(),
+             CoreErrorCodes::kInvalidParam);
     const std::string productName = GOrchidraConfig::GetProductName(false);
+    // One rename that never replaces: a name taken meanwhile is skipped.
     for (unsigned int n = 1;; ++n)
     {
-        GFileSystemSpec candidate(parent);
-        candidate.AppendPathComponent(productName + "." + std::to_string(n));
-        if (!GFileSystem::OSDoesFileExist(candidate) && !GFileSystem::OSDoesDirectoryExist(candidate))
-        {
-            mNewVaultParentFolder = candidate;
-            return CoreErrorCodes::kSuccess;
-        }
+        const std::string name = productName + "." + std::to_string(n);
+        const TUInt32 err = GFileSystem::OSRenameDirectory(mNewVaultParentFolder, name);
+        if (err == GFileSystem::kFileOrDirectoryAlreadyExists)
+            continue;
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
+        mNewVaultParentFolder.RemoveLastPathComponent();
+        mNewVaultParentFolder.AppendPathComponent(name);
+        return CoreErrorCodes::kSuccess;
     }
 }
 
 TUInt32 GVaultArchiver::UnZipArchive(bool& hasInPlaceFonts)
 {
     hasInPlaceFonts = false;
-    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), !mNewVaultParentFolder.GetFullPath().empty(),
+    CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+             !mNewVaultParentFolder.GetFullPath().empty() && GFileSystem::OSDoesDirectoryExist(mNewVaultParentFolder),
              CoreErrorCodes::kInvalidParam);
-    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-             GFileSystem::OSDoesDirectoryExist(mNewVaultParentFolder) ||
-                 GFileSystem::OSDoesFileExist(mNewVaultParentFolder),
-             CoreErrorCodes::kError);
     CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDoesFileExist(mZipFileSpec),
              CoreErrorCodes::kError);
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-            GFileSystem::OSCreateDirectory(mNewVaultParentFolder, true));
-    mCreatedNewVaultParentFolder = true;
 
     // Extraction refuses the whole archive before writing anything when an
     // entry would land outside the folder or is no plain file or folder.
@@ -376,6 +444,8 @@ TUInt32 GVaultArchiver::UpdateInPlaceFonts(const GFileSystemSpec& restoreFolder)
                         GFileSystem::OSDeleteDirectory(dstInPlace, true));
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), copyError);
     }
+    // The copy goes again when the restore does not complete.
+    mInPlaceCopyFolder = dstInPlace;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GFileSystem::OSDeleteDirectory(srcInPlace, true));
 
     boost::shared_ptr<GSqliteDatabase> database;
@@ -527,6 +597,18 @@ TUInt32 GVaultArchiver::CleanupUnArchive()
         mNewVaultParentFolder = GFileSystemSpec::GetEmptyFileSpec();
         mCreatedNewVaultParentFolder = false;
     }
+    if (mStagingLockFd >= 0)
+    {
+        ::close(mStagingLockFd);
+        mStagingLockFd = -1;
+    }
+    if (!mInPlaceCopyFolder.GetFullPath().empty() && GFileSystem::OSDoesDirectoryExist(mInPlaceCopyFolder))
+    {
+        CHK_ERR_LOG(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), FixPermissions(mInPlaceCopyFolder, true));
+        CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
+                GFileSystem::OSDeleteDirectory(mInPlaceCopyFolder, true));
+    }
+    mInPlaceCopyFolder = GFileSystemSpec::GetEmptyFileSpec();
     return CoreErrorCodes::kSuccess;
 }
 
@@ -550,7 +632,7 @@ void GVaultArchiver::RemoveEmptyRestoreFolder()
     if (!mCreatedRestoreFolder)
         return;
     mCreatedRestoreFolder = false;
-    // Fonts copied into it before the failure stay, and so does the folder.
+    // The copies a failed run made are gone by now; anything else keeps it.
     std::vector<GFileSystemSpec> contents;
     if (GFileSystem::GetFolderContents(mInPlaceFontsLocation, false, contents) != CoreErrorCodes::kSuccess ||
         !contents.empty())

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,14 +23,18 @@
 
 namespace
 {
+// A path from the settings is not trusted to be short.
+const int kMaxFoldersWalked = 64;
+
 TUInt32 ErrnoToCode(int err)
 {
     switch (err)
     {
         case EACCES:
         case EPERM:
-        case EROFS:
             return GFileSystem::kFileIsLocked;
+        case EROFS:
+            return GFileSystem::kReadOnlyFileSystem;
         case ENOSPC:
         case EDQUOT:
             return GFileSystem::kDirectoryFull;
@@ -99,6 +104,25 @@ TUInt32 GVaultArchiver::OSCheckCanWriteInto(const GFileSystemSpec& folder)
     return errno == ENOENT || errno == ENOTDIR ? GFileSystem::kDirectoryNotFound : ErrnoToCode(errno);
 }
 
+TUInt32 GVaultArchiver::OSCheckReplaceable(const GFileSystemSpec& file, std::string& what)
+{
+    what.clear();
+    struct stat st;
+    if (::lstat(file.GetFullPath().c_str(), &st) != 0)
+        return errno == ENOENT ? CoreErrorCodes::kSuccess : ErrnoToCode(errno);
+    // A link at the name is replaced itself, never followed: what it leads
+    // to stays as it is.
+    if (S_ISLNK(st.st_mode))
+        return CoreErrorCodes::kSuccess;
+    if (S_ISDIR(st.st_mode))
+        what = "is a folder";
+    else if (!S_ISREG(st.st_mode))
+        what = "is no plain file (a pipe, a socket or a device)";
+    else if (st.st_uid != ::geteuid())
+        what = "belongs to another user (uid " + std::to_string(st.st_uid) + "), not to you";
+    return what.empty() ? CoreErrorCodes::kSuccess : GFileSystem::kInvalidPath;
+}
+
 TUInt32 GVaultArchiver::OSLockFolder(const GFileSystemSpec& folder, int& outLockFd)
 {
     outLockFd = -1;
@@ -114,7 +138,7 @@ TUInt32 GVaultArchiver::OSLockFolder(const GFileSystemSpec& folder, int& outLock
     return CoreErrorCodes::kSuccess;
 }
 
-void GVaultArchiver::OSRemoveAbandonedCopies(const GFileSystemSpec& folder)
+void GVaultArchiver::OSRemoveAbandonedCopies(const GFileSystemSpec& folder, const std::string& prefix)
 {
     std::vector<GFileSystemSpec> copies;
     if (DIR* dir = ::opendir(folder.GetFullPath().c_str()))
@@ -122,7 +146,7 @@ void GVaultArchiver::OSRemoveAbandonedCopies(const GFileSystemSpec& folder)
         while (struct dirent* entry = ::readdir(dir))
         {
             const std::string name = entry->d_name;
-            if (name == "." || name == "..")
+            if (name == "." || name == ".." || name.compare(0, prefix.size(), prefix) != 0)
                 continue;
             GFileSystemSpec copy(folder);
             copy.AppendPathComponent(name);
@@ -157,6 +181,23 @@ void GVaultArchiver::OSRemovePrivateCopiesFolderIfEmpty()
     if (::rmdir(folder.GetFullPath().c_str()) != 0 && errno != ENOTEMPTY && errno != EEXIST && errno != ENOENT)
         GLogger::GetSharedInstance().LogWarning(GVaultArchiverLogId(), "Could not remove the folder '%s' (errno %d)",
                                                 folder.GetFullPath().c_str(), errno);
+}
+
+TUInt32 GVaultArchiver::OSGetFreeBytes(const GFileSystemSpec& place, TUInt64& freeBytes)
+{
+    freeBytes = 0;
+    // A place still to be made takes its room from the nearest folder above.
+    GFileSystemSpec existing(place);
+    struct statvfs fs;
+    for (int i = 0; ::statvfs(existing.GetFullPath().c_str(), &fs) != 0; ++i)
+    {
+        CHK_COND(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
+                 i >= kMaxFoldersWalked || existing.GetFullPath() == "/" || existing.GetFullPath().empty(),
+                 GFileSystem::kDirectoryNotFound);
+        existing.RemoveLastPathComponent();
+    }
+    freeBytes = static_cast<TUInt64>(fs.f_bavail) * fs.f_frsize;
+    return CoreErrorCodes::kSuccess;
 }
 
 TUInt32 GVaultArchiver::OSLockRestores(int& outLockFd)

@@ -16,6 +16,7 @@
 #include "GFile.h"
 #include "GKSBitmask.h"
 #include "GLimnographConnector.h"
+#include "GLogCapture.h"
 #include "GMIMEEncoding.h"
 #include "GOrchidraConfig.h"
 #include "GPNGCodec.h"
@@ -261,7 +262,7 @@ TEST_F(GLimnographConnectorTest, TheFirstRequestLaunchesTheNextReusesAndAKilledH
     EXPECT_EQ(0u, mConnector.QuitRenderer(false));
 }
 
-TEST_F(GLimnographConnectorTest, AStoppingQuitEndsTheHelperAndToADeadOneLaunchesANewOne)
+TEST_F(GLimnographConnectorTest, AStoppingQuitEndsTheHelperAndToADeadOneLaunchesNone)
 {
     ASSERT_EQ(0u, mConnector.InitConnectionForPNGRendering());
     GKVTree reply;
@@ -269,10 +270,46 @@ TEST_F(GLimnographConnectorTest, AStoppingQuitEndsTheHelperAndToADeadOneLaunches
     EXPECT_EQ(0u, mConnector.QuitRenderer(true));
     ASSERT_TRUE(EventuallyTrue([&] { return !mConnector.IsRendererRunning(); }));
     EXPECT_EQ(1u, Launches().size());
-    // The quit goes through the launch: a dead helper is replaced first.
+    // A helper is never started only to be told to quit.
     EXPECT_EQ(0u, mConnector.QuitRenderer(true));
-    EXPECT_EQ(2u, Launches().size());
-    EXPECT_TRUE(EventuallyTrue([&] { return !mConnector.IsRendererRunning(); }));
+    EXPECT_EQ(1u, Launches().size());
+}
+
+// A quit to a helper that has gone is no failure, whether its process has
+// ended (a quit of its own from another thread, a crash) or is still on its
+// way out with its receiver gone: nothing logged as an error, none launched.
+TEST_F(GLimnographConnectorTest, AQuitToAHelperThatHasGoneLogsNoError)
+{
+    const std::string gone = mLaunchLog + ".gone";
+    ::setenv("FAKE_LIMNOGRAPH_GONE_MARK", gone.c_str(), 1);
+    for (const std::string mode : {"exit-after-answer", "deaf-after-answer"})
+        for (const bool stopping : {true, false})
+        {
+            std::remove(gone.c_str());
+            ::setenv("FAKE_LIMNOGRAPH_REPLY", mode.c_str(), 1);
+            GLimnographConnector connector;
+            ASSERT_EQ(0u, connector.InitConnectionForPNGRendering());
+            GKVTree reply;
+            ASSERT_EQ(0u, connector.SendPNGRenderCommand(1, false, "Gone", 100, 20, 12, reply)) << mode;
+            const size_t launches = Launches().size();
+            const pid_t helper = Launches().back().pid;
+            ASSERT_TRUE(EventuallyTrue(
+                [&]
+                {
+                    return mode == "deaf-after-answer" ? ::access(gone.c_str(), F_OK) == 0
+                                                       : !connector.IsRendererRunning();
+                }))
+                << mode;
+            EXPECT_EQ(mode == "deaf-after-answer", connector.IsRendererRunning()) << mode;
+            GSharedLogCapture log;
+            EXPECT_EQ(0u, connector.QuitRenderer(stopping)) << mode << stopping;
+            EXPECT_EQ(0u, log.CountContaining("[Error]")) << mode << stopping << log.All();
+            EXPECT_EQ(launches, Launches().size()) << mode << stopping;
+            EXPECT_EQ(0u, connector.QuitRenderer(false)) << mode;
+            EXPECT_TRUE(IsGone(helper)) << mode;
+        }
+    ::unsetenv("FAKE_LIMNOGRAPH_GONE_MARK");
+    std::remove(gone.c_str());
 }
 
 // The owner stops while its request waits for a helper that never answers

@@ -123,12 +123,14 @@ TEST_F(GOrchidraSqlLibrariesTest, TypesOfSeveralLibraries)
     ASSERT_EQ(0u, S::GetWorkgroupsTypes(m_spDb, TUInt32Vector{1, 2, 3}, types));
     EXPECT_EQ((std::set<unsigned int>{3, 10}), types);
 
+    // An id given twice is one library; an id of none is not found.
+    ASSERT_EQ(0u, S::GetWorkgroupsTypes(m_spDb, TUInt32Vector{1, 1}, types));
+    EXPECT_EQ((std::set<unsigned int>{3}), types);
     types = {99};
-    EXPECT_EQ(CoreErrorCodes::kFatalError, S::GetWorkgroupsTypes(m_spDb, TUInt32Vector{1, 1}, types));
-    EXPECT_EQ(CoreErrorCodes::kFatalError, S::GetWorkgroupsTypes(m_spDb, TUInt32Vector{1, 77}, types));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetWorkgroupsTypes(m_spDb, TUInt32Vector{1, 77}, types));
     EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetWorkgroupsTypes(m_spDb, TUInt32Vector{}, types));
     EXPECT_EQ((std::set<unsigned int>{99}), types) << "the vector form leaves it on failure";
-    EXPECT_EQ(CoreErrorCodes::kFatalError, S::GetWorkgroupsTypes(m_spDb, TUInt32Set{1, 77}, types));
+    EXPECT_EQ(CoreErrorCodes::kNotFound, S::GetWorkgroupsTypes(m_spDb, TUInt32Set{1, 77}, types));
     EXPECT_TRUE(types.empty()) << "the set form clears it first";
 
     TUInt32Vector ids = {99};

@@ -216,6 +216,8 @@ TEST_F(GOrchidraSqlLibraryMembersTest, FontsOfLibraries)
     } kCases[] = {
         {{1, 2}, {1}, true, true},   {{1, 3}, {1}, false, true},  {{2, 2}, {1, 2}, false, true},
         {{1}, {}, false, false},      {{5}, {1}, false, true},     {{2, 3}, {2}, true, true}, {{1, 2}, {2}, false, false},
+        // A font given twice is one font.
+        {{4, 4}, {1}, false, false},
     };
     for (const auto& c : kCases)
     {

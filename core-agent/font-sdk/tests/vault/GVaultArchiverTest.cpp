@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <random>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <iterator>
 #include <map>
@@ -942,7 +944,7 @@ TEST_F(GVaultArchiverTest, RestoreThatEndsLateKeepsVaultPreferenceAndRemovesNewV
         // The last progress names the clean-up, one above the step reached.
         ASSERT_GE(proxy->mEvents.size(), 2u);
         const std::string last = proxy->mEvents[proxy->mEvents.size() - 2];
-        EXPECT_EQ(c.cancelAtProgress == 3 ? "4 GVaultArchiver_RemovingArchive" : "6 GVaultArchiver_RemovingArchive",
+        EXPECT_EQ(c.cancelAtProgress == 3 ? "4 GVaultArchiver_RemovingArchive" : "5 GVaultArchiver_RemovingArchive",
                   last);
     }
 }
@@ -1086,6 +1088,74 @@ TEST_F(GVaultArchiverTest, ShutdownCoreAsksTheHandlerOnlyForARunningAgent)
     EXPECT_EQ(0, calls);
     GVaultArchiver::SetAgentShutdownHandler(GVaultArchiver::TAgentShutdownHandler());
 }
+
+// An archive whose agent does not answer its shutdown request (stopped):
+// cancelled during the wait, the run ends at once as stopped, copies
+// nothing and writes no archive, while the request still waits. A wait
+// past a restore's point of no return (the vault's path changed) is not
+// cut short: it ends with the agent's answer.
+TEST_F(GVaultArchiverTest, ACancelEndsTheWaitForAnAgentThatDoesNotAnswerItsShutdown)
+{
+    for (const bool cancellable : {true, false})
+    {
+        SCOPED_TRACE(cancellable ? "cancellable" : "past the point of no return");
+        struct SAgent
+        {
+            std::mutex lock;
+            std::condition_variable changed;
+            bool asked = false;
+            bool answers = false;
+        };
+        const auto agent = std::make_shared<SAgent>();
+        class GSilentAgentArchiver : public GTestArchiver
+        {
+        public:
+            using GTestArchiver::GTestArchiver;
+            TUInt32 ShutdownCore() override
+            {
+                return AwaitAgent([handler = mHandler] { return handler(true, true); }, mCancellable);
+            }
+            GVaultArchiver::TAgentShutdownHandler mHandler;
+            bool mCancellable = true;
+        };
+        GSilentAgentArchiver archiver(mZip);
+        archiver.mCancellable = cancellable;
+        archiver.mHandler = [agent](bool, bool)
+        {
+            std::unique_lock<std::mutex> guard(agent->lock);
+            agent->asked = true;
+            agent->changed.notify_all();
+            agent->changed.wait(guard, [&] { return agent->answers; });
+            return 0u;
+        };
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        archiver.SetTaskProxy(proxy);
+        std::future<TUInt32> run = std::async(std::launch::async, [&] { return Archive(archiver); });
+        {
+            std::unique_lock<std::mutex> guard(agent->lock);
+            ASSERT_TRUE(agent->changed.wait_for(guard, std::chrono::seconds(30), [&] { return agent->asked; }));
+        }
+        archiver.CancelArchive();
+        const auto answer = [&]
+        {
+            const std::lock_guard<std::mutex> guard(agent->lock);
+            agent->answers = true;
+            agent->changed.notify_all();
+        };
+        if (!cancellable)
+        {
+            EXPECT_EQ(std::future_status::timeout, run.wait_for(std::chrono::milliseconds(300)));
+            answer();
+        }
+        // A cancellable run ends while the agent still has not answered.
+        ASSERT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(30)));
+        EXPECT_EQ(CoreErrorCodes::kStopped, run.get());
+        EXPECT_EQ("finished fault.taskStopped", proxy->mEvents.back());
+        EXPECT_FALSE(GFileSystem::OSDoesFileExist(mZip));
+        EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(archiver.GetTempDir()));
+        answer();
+    }
+}
 }  // namespace
 
 namespace
@@ -1206,6 +1276,46 @@ TEST_F(GVaultArchiverKillTest, AKilledFirstArchiveRunLeavesNoArchiveOrAWholeOne)
 TEST_F(GVaultArchiverKillTest, AKilledReplacingRunLeavesTheOldArchiveOrAWholeNewOne)
 {
     KillArchiveRuns(true);
+}
+
+// A write refused by a read-only file system is said so, not as a folder
+// the user may not write: an archive whose rename into place meets it, and
+// a restore whose unpacking does. The code stays the permission one.
+TEST_F(GVaultArchiverTest, AReadOnlyFileSystemIsNamedAsSuch)
+{
+    const GFileSystemSpec archives = Join(mWork, "read-only");
+    ASSERT_EQ(0u, GFileSystem::OSCreateDirectory(archives, false));
+    const GFileSystemSpec zip = Join(archives, "Backup.zip");
+    {
+        GTestArchiver archiver(zip);
+        archiver.SetSynchronous(true);
+        boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+        archiver.SetTaskProxy(proxy);
+        FmScopedFault fault(kFmFaultRename, 1, EROFS, archives.GetFullPath());
+        EXPECT_EQ(GVaultArchiver::kPermissionsIssue, archiver.ArchiveVault(false));
+        EXPECT_TRUE(FmFaultFired());
+        EXPECT_NE(std::string::npos, proxy->mDescription.find(archives.GetFullPath() + " is on a read-only file system"))
+            << proxy->mDescription;
+    }
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(zip));
+
+    GTestArchiver archiver(zip);
+    ASSERT_EQ(0u, Archive(archiver));
+    GFileSystemSpec vaults;
+    ASSERT_EQ(0u, GOrchidraConfig::GetDefaultVaultDirectory(vaults));
+    vaults.RemoveLastPathComponent();
+    ASSERT_EQ(0u, GFileSystem::EnsureDirectory(vaults, true));
+    GTestArchiver restorer(zip);
+    restorer.SetSynchronous(true);
+    boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+    restorer.SetTaskProxy(proxy);
+    {
+        FmScopedFault fault(kFmFaultWrite, 1, EROFS, vaults.GetFullPath());
+        EXPECT_EQ(GVaultArchiver::kPermissionsIssue, restorer.UnArchiveVault());
+        EXPECT_TRUE(FmFaultFired());
+    }
+    EXPECT_NE(std::string::npos, proxy->mDescription.find(" is on a read-only file system")) << proxy->mDescription;
+    EXPECT_EQ(std::string::npos, proxy->mDescription.find("cannot be written by you")) << proxy->mDescription;
 }
 
 TEST_F(GVaultArchiverTest, EveryFailedArchiveWriteIsReportedAndKeepsThePreviousArchive)

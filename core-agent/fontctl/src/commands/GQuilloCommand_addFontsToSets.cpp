@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "CoreErrorCodes.h"
 #include "GCLICommandInterpreter.h"
 #include "GOrchidraDataFacade.h"
 #include "GQuilloCommands.h"
@@ -41,7 +42,13 @@ public:
             },
             taskResult);
         // A refusal before sending shows nowhere else.
-        if (err != 0)
+        if (err == CoreErrorCodes::kNotSupported)
+        {
+            WriteQuilloFailureLine(err, "the sets given belong to more than one library; fonts are added to the "
+                                        "sets of one library at a time");
+            interpreter.ReportCommandFailure();
+        }
+        else if (err != 0)
             ReportQuilloFailure(interpreter, err);
         else if (taskResult != 0)
             interpreter.ReportCommandFailure();

@@ -7,7 +7,7 @@ class GQuilloCommand_archiveVault : public GQuilloVaultArchiveCommand
 public:
     static constexpr const char* kCommandWord = "archiveVault";
     explicit GQuilloCommand_archiveVault(GCLIArgumentMap args)
-        : GQuilloVaultArchiveCommand(std::move(args), kCommandWord, "archiving")
+        : GQuilloVaultArchiveCommand(std::move(args), kCommandWord, "archiving", "archived")
     {
     }
     static GCLICommand* CreateInstance(GCLIArgumentMap args) { return new GQuilloCommand_archiveVault(std::move(args)); }

@@ -44,7 +44,7 @@ public:
             return err;
         }
         // No line break after the rows.
-        rs.WriteToXMLStream(out, "", true, 0);
+        WriteQuilloRows(out, rs);
         return 0;
     }
 

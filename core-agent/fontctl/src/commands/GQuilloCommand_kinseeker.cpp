@@ -122,7 +122,10 @@ private:
         }
         // An unknown font, or one the agent has not drawn yet, would compare
         // as blank glyphs and "match" every font of the library.
-        const TUInt32 known = CheckQuilloIDsExist({{kOrchidraID_Font, {query.GetSearchFontID()}}});
+        std::vector<SOrchidraIDs> asked = {{kOrchidraID_Font, {query.GetSearchFontID()}}};
+        if (m_args.DoesArgExist(kSearchWorkgroupIDArg))
+            asked.push_back({kOrchidraID_Library, {query.GetSearchWorkgroupID()}});
+        const TUInt32 known = CheckQuilloIDsExist(asked);
         reported = known == CoreErrorCodes::kNotFound;
         CHK_ERR(GLogger::kLoggingLevel_Info, kLogId, known);
         bool indexed = false;

@@ -17,7 +17,7 @@ public:
     static constexpr const char* kInPlacePathSetting = "restore.in-place-path";
 
     explicit GQuilloCommand_unarchiveVault(GCLIArgumentMap args)
-        : GQuilloVaultArchiveCommand(std::move(args), kCommandWord, "unarchiving")
+        : GQuilloVaultArchiveCommand(std::move(args), kCommandWord, "unarchiving", "restored")
     {
     }
     static GCLICommand* CreateInstance(GCLIArgumentMap args)

@@ -38,7 +38,7 @@ public:
     GCLICommandValidator* CreateValidator() override
     {
         GCLICommandValidator* validator = GQuilloRepeatableCommand::CreateValidator();
-        validator->AddClause(kLibraryIDsArg, GCLICommandValidator::kString, GCLICommandValidator::kRequired);
+        validator->AddClause(kLibraryIDsArg, GCLICommandValidator::kIdList, GCLICommandValidator::kRequired);
         return validator;
     }
 

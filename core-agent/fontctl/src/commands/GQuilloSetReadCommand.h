@@ -54,7 +54,7 @@ public:
                 WriteQuilloErrorLine(out, err);
             return err;
         }
-        rs.WriteToXMLStream(out, "", true, 0);
+        WriteQuilloRows(out, rs);
         return 0;
     }
 

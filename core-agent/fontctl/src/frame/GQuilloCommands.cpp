@@ -1,8 +1,10 @@
 #include "GQuilloCommands.h"
 
 #include <iostream>
+#include <sstream>
 
 #include "CoreErrorCodes.h"
+#include "GBuiltInNames.h"
 #include "GCheck.h"
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
@@ -17,6 +19,7 @@
 #include "GSqliteDatabaseConnMgr.h"
 #include "GSqliteResultset.h"
 #include "GStartRefusal.h"
+#include "GStringUtils.h"
 #include "GTressoryServerFacade.h"
 
 std::ostream& GQuilloCommandInterpreter::PrintHelpMessage(std::ostream& out)
@@ -46,7 +49,10 @@ void GQuilloCommandInterpreter::CommandEnded(const GCLIRawCommandRequest& reques
 
 void ReportQuilloFailure(GCLICommandInterpreter& interpreter, TUInt32 code)
 {
-    const std::string fault = GetQuilloAgentFault(code);
+    // The code alone tells the user nothing: its words where there are no better.
+    std::string fault = GetQuilloAgentFault(code);
+    if (fault.empty())
+        fault = GetWordsForErrorCode(code);
     std::cerr << "Error: " << GetNameForErrorCode(code) << " (" << code << ")" << (fault.empty() ? "" : ": ") << fault
               << std::endl;
     WriteQuilloAgentHint(code);
@@ -177,9 +183,25 @@ TUInt32 GetQuilloTressoryServerFacade(GScopedOrchidraFacade& scope, boost::share
     return GetQuilloSubFacade(scope, &GOrchidraFacade::GetTressoryServerFacade, facade);
 }
 
+void WriteQuilloRows(std::ostream& out, const GSqliteResultset& resultset)
+{
+    std::ostringstream rows;
+    resultset.WriteToXMLStream(rows, "", true, 0);
+    std::string text = rows.str();
+    for (const auto& [stored, shown] : GBuiltInNames::GetAll())
+    {
+        const std::string cell = ">" + GStringUtils::EscapeRequiredXMLEntities(stored) + "</column>";
+        const std::string replacement = ">" + GStringUtils::EscapeRequiredXMLEntities(shown) + "</column>";
+        for (size_t at = text.find(cell); at != std::string::npos; at = text.find(cell, at + replacement.size()))
+            text.replace(at, cell.size(), replacement);
+    }
+    out << text;
+    out.flush();
+}
+
 void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset)
 {
-    resultset.WriteToXMLStream(out, "", true, 0);
+    WriteQuilloRows(out, resultset);
     out << std::endl;
 }
 

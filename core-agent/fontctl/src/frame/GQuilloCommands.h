@@ -73,6 +73,9 @@ TUInt32 DescribeQuilloMissingPath(const GFileSystemSpec& spec, const std::string
 TUInt32 GetQuilloDataFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GOrchidraDataFacade>& dataFacade);
 // The same for the cloud-server sub-facade.
 TUInt32 GetQuilloTressoryServerFacade(GScopedOrchidraFacade& scope, boost::shared_ptr<GTressoryServerFacade>& facade);
+// The rows as XML, no line break after them; a cell holding a stored
+// built-in name (GBuiltInNames) shows the name a user reads.
+void WriteQuilloRows(std::ostream& out, const GSqliteResultset& resultset);
 // A result set as the printing commands write it: its XML, then one more
 // line break.
 void WriteQuilloResultset(std::ostream& out, const GSqliteResultset& resultset);

@@ -250,7 +250,7 @@ TEST_F(FontctlKinseekerTest, PrintsMatchesFromTheMostRelevantDown)
                             "           75.00 |         9\n"
                             "           75.00 |         3\n";
     const std::string all = top + "           36.00 |         4\n";
-    const std::string invalid = "Error: CoreErrorCodes::kInvalidParam (67108864)\n";
+    const std::string noLibrary = "Error: CoreErrorCodes::kNotFound (117440512): no library with id ";
     const struct
     {
         std::vector<std::string> words;
@@ -269,8 +269,9 @@ TEST_F(FontctlKinseekerTest, PrintsMatchesFromTheMostRelevantDown)
         {{"fontID=1", "codepoints=ab", "workgroupID=1", "workgroupType=team"}, 2, "", ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=1", "minRelevance=0"}, 0, all, ""},
         {{"fontID=1", "codepoints=ab", "workgroupID=1", "minRelevance=91"}, 0, "No results\n", ""},
-        {{"fontID=1", "codepoints=ab", "workgroupID=3"}, 0, "No results\n", ""},
-        {{"fontID=1", "codepoints=ab", "workgroupID=0"}, 1, "", invalid},
+        // A library id that names none is refused, not searched for nothing.
+        {{"fontID=1", "codepoints=ab", "workgroupID=3"}, 1, "", noLibrary + "3\n"},
+        {{"fontID=1", "codepoints=ab", "workgroupID=0"}, 1, "", noLibrary + "0\n"},
         // A search from a font the index has no glyphs of would rank every
         // font against blank glyphs: refused, as an unknown font is.
         {{"fontID=2", "codepoints=ab", "workgroupID=1"}, 1, "",

@@ -48,6 +48,32 @@ TEST_F(FontctlLibraryTest, ReadingLibraries)
         << run.out;
 }
 
+// The built-in libraries are stored under keys ("System Fonts (LOCALIZE
+// ME)"); a listing shows their names, while the database keeps the keys.
+TEST_F(FontctlLibraryTest, BuiltInLibrariesAreListedByTheirNamesNotTheirStoredKeys)
+{
+    SRun run = RunFontctl({"-sql", "query=no",
+                           "sql=INSERT INTO FontWorkgroup (id, name, type) VALUES "
+                           "(3, 'System Fonts (LOCALIZE ME)', '4'), (4, 'Font Library (LOCALIZE ME)', '3'), "
+                           "(5, 'Google Library (LOCALIZE ME)', '8');"});
+    ASSERT_EQ(0, run.status) << run.out;
+    const std::pair<std::vector<std::string>, std::vector<std::string>> listings[] = {
+        {{"-getWorkgroups"}, {"System Fonts", "Font Library", "Drafts"}},
+        {{"-getWorkgroupDataByIDs", "workgroupIds=3,5"}, {"System Fonts", "Google Fonts"}},
+    };
+    for (const auto& [words, names] : listings)
+    {
+        SCOPED_TRACE(words.front());
+        run = RunFontctl(words);
+        EXPECT_EQ(0, run.status) << run.out;
+        for (const std::string& name : names)
+            EXPECT_NE(std::string::npos, run.out.find("\">" + name + "</column>")) << name << "\n" << run.out;
+        EXPECT_EQ(std::string::npos, run.out.find("LOCALIZE ME")) << run.out;
+    }
+    run = RunFontctl({"-sql", "query=true", "sql=SELECT name FROM FontWorkgroup WHERE id = 3"});
+    EXPECT_NE(std::string::npos, run.out.find(">System Fonts (LOCALIZE ME)</column>")) << run.out;
+}
+
 TEST_F(FontctlLibraryTest, CreatingAndDeletingGoThroughTheAgent)
 {
     GKVTree created;

@@ -939,12 +939,13 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
         {"an export to a path starting with '~'", {"-exportFonts", "path=~/x", inLibrary, "fontIds=" + mono},
          {failed("exportFonts", "~/x") +
           "a value given is not one the request takes (CoreErrorCodes::kInvalidParam).\n"}},
-        // An archive stops the agent and starts it again.
+        // Refused before the agent is stopped, naming what is at the name.
         {"an archive onto an existing folder", {"-archiveVault", "path=" + existing},
-         {failed("archiveVault", existing) +
-          "a file or folder of that name exists already (GFileSystem::kFileOrDirectoryAlreadyExists).\n"}},
+         {"Error: GFileSystem::kInvalidPath (" + std::to_string(GFileSystem::kInvalidPath) +
+          "): nothing was archived: '" + existing + "' is a folder\n"}},
         {"an archive into a FIFO", {"-archiveVault", "path=" + fifo},
-         {failed("archiveVault", fifo) + "a path it names is not one it takes (GFileSystem::kInvalidPath).\n"}},
+         {"Error: GFileSystem::kInvalidPath (" + std::to_string(GFileSystem::kInvalidPath) +
+          "): nothing was archived: '" + fifo + "' is no plain file (a pipe, a socket or a device)\n"}},
         // Read without waiting for a writer of the FIFO.
         {"a restore from a FIFO", {"-unarchiveVault", "path=" + fifo},
          {"Error: GFileSystem::kInvalidPath (" + std::to_string(GFileSystem::kInvalidPath) + "): '" + fifo +

@@ -206,7 +206,9 @@ TEST_F(FontctlSetTest, AddingFontsToSetsOfTwoLibrariesIsRefusedOnStderr)
     const SRun run = RunFontctl({"-addFontsToSets", "setIds=2,4", "fontIds=1"});
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("", run.out);
-    EXPECT_EQ("Error: CoreErrorCodes::kNotSupported (268435456)\n", run.err);
+    EXPECT_EQ("Error: CoreErrorCodes::kNotSupported (268435456): the sets given belong to more than one library; "
+              "fonts are added to the sets of one library at a time\n",
+              run.err);
     EXPECT_TRUE(mAgent.GetReceivedWithAction("addFontsToSets").empty());
 }
 } // namespace

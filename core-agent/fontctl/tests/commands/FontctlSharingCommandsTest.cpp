@@ -54,14 +54,38 @@ TEST_F(FontctlSharingTest, UnsharesEachLibraryInTurn)
         EXPECT_NE(std::string::npos, at) << id << "\n" << run.out;
     }
 
-    // An empty list runs no task.
-    mAgent.ClearReceived();
-    run = RunFontctl({"-unshareLibraries", "libraryIDs=,"});
-    EXPECT_EQ(0, run.status) << run.out;
-    EXPECT_EQ("", run.out);
-    EXPECT_TRUE(mAgent.GetReceivedWithAction("UnshareLibrary").empty());
     run = RunFontctl({"-shareLibraries"});
     EXPECT_EQ(2, run.status) << run.out;
+}
+
+// A list that names no library is refused with the line, as every id list
+// is, and nothing is sent.
+TEST_F(FontctlSharingTest, AListThatNamesNoLibraryIsRefused)
+{
+    const std::string kList =
+        "ERROR : The parameter 'libraryids' must be a comma-separated list of ids or ranges of ids (such as 4,7:9)";
+    const struct
+    {
+        const char* list;
+        std::string said;
+    } cases[] = {
+        {"-1", kList + ", not '-1'."},
+        {",", kList + "."},
+        {"18446744073709551617", kList + "."},
+        {"2,x", kList + ", not 'x'."},
+    };
+    for (const char* command : {"-shareLibraries", "-unshareLibraries"})
+        for (const auto& c : cases)
+        {
+            const SRun run = RunFontctl({command, std::string("libraryIDs=") + c.list});
+            EXPECT_EQ(2, run.status) << command << " " << c.list;
+            EXPECT_EQ("", run.out) << command << " " << c.list;
+            EXPECT_EQ(0u, run.err.find(c.said + "\nUsage : " + std::string(command))) << command << " " << c.list
+                                                                                        << ": " << run.err;
+        }
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("UnshareLibrary").empty());
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("moveInPlaceFontsIntoVault").empty());
+    EXPECT_TRUE(mAgent.GetReceivedWithAction("ShareLibrary").empty());
 }
 
 TEST_F(FontctlSharingTest, ConvertsFirstAndSkipsALibraryWhoseConversionFails)

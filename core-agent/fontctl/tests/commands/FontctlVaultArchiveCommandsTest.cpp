@@ -10,9 +10,11 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <fcntl.h>
+#include <minizip/zip.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include "FcAgentProcess.h"
+#include "FmSmallDisk.h"
 #include "FmSparseFile.h"
 #include "FontctlTestSupport.h"
 #include "GFile.h"
@@ -130,13 +133,14 @@ std::string DescribeTree(const std::string& folder,
 }
 
 // The vault's files as DescribeTree gives them, but for what the running
-// agent writes in the background: its databases with their logs, and the
-// folders, whose times change with them.
+// agent writes in the background: its databases (the family names too)
+// with their logs, and the folders, whose times change with them.
 std::string DescribeVaultFiles(const std::string& vault)
 {
     return DescribeTree(vault, [](const std::filesystem::path& path) {
         const std::string text = path.string();
         return std::filesystem::is_regular_file(path) && text.find(".db") == std::string::npos &&
+               text.find(".familynames") == std::string::npos &&
                text.find("/SA/") == std::string::npos && text.find("/temp/") == std::string::npos;
     });
 }
@@ -178,6 +182,32 @@ TEST(FontctlVaultArchiveTest, AVaultHoldingAFileOfFourGiBOrMoreIsRefusedBeforeTh
     EXPECT_FALSE(agentProcess.HasExited());
 
     ::unlink(big.c_str());
+}
+
+// A restore of an archive whose entry is 4 GiB or more (a stored entry
+// whose record claims so: the test writes no gigabytes) is refused in the
+// words naming the entry, with no bare generic code in front of them.
+TEST(FontctlVaultArchiveTest, ARestoreOfAnEntryOfFourGiBIsRefusedInWordsAlone)
+{
+    FontctlTestHome home;
+    const std::string archive = FmTestMakeTempFolder("large") + "/large.zip";
+    zipFile zf = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(nullptr, zf);
+    zip_fileinfo info{};
+    const std::string entry = "Tressory Lumera.lumeravault/large.bin";
+    ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip2_64(zf, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1, 1));
+    const std::string bytes = "large";
+    ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size())));
+    ASSERT_EQ(ZIP_OK, zipCloseFileInZipRaw64(zf, 5 * 1024ULL * 1024 * 1024, 0));
+    ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
+
+    const SRun run = RunFontctl({"-unarchiveVault", "path=" + archive});
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_EQ(0u, run.err.find("Error: ")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("large.bin")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("large-file (zip64)")) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("CoreErrorCodes::kError")) << run.err;
+    StopLeftAgent();
 }
 
 // An archive leaves the vault's web fonts and design fonts out, so its size
@@ -245,6 +275,12 @@ TEST(FontctlVaultArchiveTest, OnlyWhatTheArchiveTakesOfTheVaultCountsTowardsItsS
 // Runs fontctl as the left side of a shell pipeline, its output and errors
 // into one pipe: what the right side reads until the pipe ends, or "" when
 // it was still open after timeoutMs (whoever holds it).
+// Whatever agent a command started goes with the test, also when it fails.
+struct SLeftAgentStopper
+{
+    ~SLeftAgentStopper() { StopLeftAgent(); }
+};
+
 bool RunFontctlIntoAPipe(const std::vector<std::string>& words, int timeoutMs, std::string& read)
 {
     int fds[2];
@@ -467,10 +503,7 @@ void ArchiveAndRestoreALibrary(bool running)
 {
     FontctlTestHome home;
     // An agent that a command started goes with the test, also when it fails.
-    struct SLeftAgentStopper
-    {
-        ~SLeftAgentStopper() { StopLeftAgent(); }
-    } leftAgentStopper;
+    SLeftAgentStopper leftAgentStopper;
     const std::string folder = FmTestMakeTempFolder("library");
     const std::string inVault = WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"ArchiveVaultSans",
                                                  "ArchiveVaultSans.ttf");
@@ -627,7 +660,35 @@ public:
         return run;
     }
 
+    pid_t GetPid() const { return mPid; }
+    // Waits until it names the step (" - <step> - ") or has ended; true
+    // when it named it.
+    bool WaitForStep(const std::string& step) const
+    {
+        return EventuallyTrue(
+            [&] { return OutSoFar().find(" - " + step + " - ") != std::string::npos || HasEnded(); }, 30000) &&
+               OutSoFar().find(" - " + step + " - ") != std::string::npos;
+    }
+    // Once it names the step: held still, sent the signal, let go, so the
+    // signal lands there.
+    void SignalAtStep(const std::string& step, int signal) const
+    {
+        WaitForStep(step);
+        ::kill(mPid, SIGSTOP);
+        ::kill(mPid, signal);
+        ::kill(mPid, SIGCONT);
+    }
+    // What it printed so far.
+    std::string OutSoFar() const { return Slurp(mFolder + "/out"); }
+    // Whether it has ended, without waiting (Wait still gives its result).
+    bool HasEnded() const
+    {
+        siginfo_t info = {};
+        return mPid <= 0 || (::waitid(P_PID, mPid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == mPid);
+    }
+
 private:
+
     std::string mFolder;
     pid_t mPid = -1;
 };
@@ -686,6 +747,354 @@ TEST(FontctlVaultArchiveTest, ARestoreWhileAnotherRunsIsRefusedInWordsAndLosesNo
     run = RunFontctl({"-getWorkgroups"});
     EXPECT_EQ(0, run.status) << run.out << run.err;
     StopLeftAgent();
+}
+
+// The vault the settings name, as the stored preference has it.
+std::string SettingsVault()
+{
+    // Stored as a value's XML: <value type="string" ...><str>path</str></value>.
+    const std::string stored =
+        QueryOne(std::string(std::getenv("XDG_CONFIG_HOME")) + "/corvanta/com.corvanta.TressoryLumera.db",
+                 "SELECT value FROM KeyValue WHERE key = 'vault.path';");
+    std::smatch path;
+    return std::regex_search(stored, path, std::regex("<str>([^<]*)</str>")) ? path[1].str() : stored;
+}
+
+// The vault whose font database the process has open, "" for none.
+std::string OpenVaultOf(pid_t pid)
+{
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    {
+        const std::string target = LinkTarget(fd.path().string());
+        const std::string name = "/TressoryLumera.db";
+        if (target.size() > name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0)
+            return target.substr(0, target.size() - name.size());
+    }
+    return "";
+}
+
+// The files fontconfig lists (a program started now) that lie in the
+// user's data folder, where every vault is: what the agent activated.
+std::vector<std::string> ListedVaultFiles()
+{
+    std::error_code error;
+    const std::string data = std::filesystem::canonical(std::getenv("XDG_DATA_HOME"), error).string() + "/";
+    std::vector<std::string> found;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("fc-list -f '%{file}\\n' 2>/dev/null", "r"), &::pclose);
+    char line[4096];
+    while (pipe && std::fgets(line, sizeof line, pipe.get()) != nullptr)
+    {
+        std::string listed(line);
+        if (!listed.empty() && listed.back() == '\n')
+            listed.pop_back();
+        std::error_code ignored;
+        const std::string real = std::filesystem::canonical(listed, ignored).string();
+        if (real.rfind(data, 0) == 0)
+            found.push_back(real);
+    }
+    return found;
+}
+
+// The folders a restore left in the vaults' folder, by name.
+std::vector<std::string> VaultsFolderEntries()
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera", error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The ids of the test's faces in the database of vault, comma-separated.
+std::string TestFaceIDs(const std::string& vault)
+{
+    return QueryOne(vault + "/TressoryLumera.db",
+                    "SELECT group_concat(id) FROM FontFace WHERE postscript_name LIKE 'Interrupted%';");
+}
+
+// A library holding the test's font (TestFaceIDs names its faces), made
+// through the running agent, the font written below folder.
+void AddTestFont(const std::string& folder)
+{
+    const std::string font =
+        WriteRenamedFont(folder + "/fonts", "DejaVuSans.ttf", U"InterruptedSans", "InterruptedSans.ttf");
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Interrupted", run);
+    ASSERT_FALSE(library.empty()) << run.out << run.err;
+    run = RunFontctl({"-addFonts", "paths=" + font, "targetWorkgroupID=" + library});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+}
+
+// A restore interrupted at each of its steps by signal: once it has ended,
+// the settings, the running agent's open database and fontctl name one
+// vault, a whole one; a deactivation of every face of it leaves fontconfig
+// listing none of the vaults' files; no half-made vault is left (a caught
+// signal removes it, one a kill left is hidden and goes with the next
+// restore).
+void ExpectInterruptedRestoresLeaveOneVaultInUse(int signal)
+{
+    FontctlTestHome home;
+    SLeftAgentStopper leftAgentStopper;
+    const std::string folder = FmTestMakeTempFolder("interrupted");
+    std::vector<std::unique_ptr<FcAgentProcess>> agents;
+    agents.push_back(std::make_unique<FcAgentProcess>());
+    ASSERT_TRUE(agents.back()->StartService());
+    AddTestFont(folder);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    SRun run;
+    const std::string archive = folder + "/vault.zip";
+    run = RunFontctl({"-archiveVault", "path=" + archive});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+
+    const char* const steps[] = {"Making the new vault", "Unpacking the archive", "Stopping Typewarden",
+                                 "Switching to the restored vault"};
+    for (const char* step : steps)
+    {
+        SCOPED_TRACE(step);
+        if (!AgentRuns())
+        {
+            agents.push_back(std::make_unique<FcAgentProcess>());
+            ASSERT_TRUE(agents.back()->StartService());
+        }
+        // A face of the vault in use is active before the restore.
+        const std::string before = SettingsVault();
+        run = RunFontctl({"-activateFonts", "ids=" + TestFaceIDs(before), "mode=permanent"});
+        ASSERT_EQ(0, run.status) << run.out << run.err;
+        ASSERT_TRUE(EventuallyTrue([] { return !ListedVaultFiles().empty(); }, 20000));
+
+        FontctlRunning restore({"-unarchiveVault", "path=" + archive});
+        restore.SignalAtStep(step, signal);
+        const SRun ended = restore.Wait();
+        if (signal != SIGKILL && ended.status != 0)
+        {
+            EXPECT_EQ(128 + signal, ended.status) << ended.out << ended.err;
+            EXPECT_NE(std::string::npos, ended.err.find("Error: interrupted by ")) << ended.err;
+        }
+
+        // fontctl reaches the vault the settings name, through the agent
+        // that has it open.
+        if (!AgentRuns())
+        {
+            agents.push_back(std::make_unique<FcAgentProcess>());
+            ASSERT_TRUE(agents.back()->StartService());
+        }
+        const std::string inUse = SettingsVault();
+        ASSERT_FALSE(inUse.empty());
+        // What fontctl said is what holds.
+        if (ended.err.find("nothing was restored") != std::string::npos)
+        {
+            EXPECT_EQ(before, inUse) << ended.out << ended.err;
+        }
+        else if (ended.status == 0 || ended.err.find("that stands") != std::string::npos)
+        {
+            EXPECT_NE(before, inUse) << ended.out << ended.err;
+        }
+        EXPECT_TRUE(EventuallyTrue([&] { return OpenVaultOf(AgentPid()) == inUse; }, 20000))
+            << OpenVaultOf(AgentPid()) << " is open, the settings name " << inUse;
+        // The vault before holds none of what fontconfig lists once another
+        // is in use (its faces active there were never the new one's).
+        if (inUse != before)
+        {
+            std::error_code error;
+            const std::string old = std::filesystem::canonical(before, error).string() + "/";
+            EXPECT_TRUE(EventuallyTrue(
+                [&] {
+                    for (const std::string& file : ListedVaultFiles())
+                        if (file.rfind(old, 0) == 0)
+                            return false;
+                    return true;
+                },
+                20000));
+        }
+        const std::string ids = TestFaceIDs(inUse);
+        ASSERT_FALSE(ids.empty()) << inUse;
+        run = RunFontctl({"-deactivateFonts", "ids=" + ids});
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_TRUE(EventuallyTrue([] { return ListedVaultFiles().empty(); }, 20000))
+            << ListedVaultFiles().front();
+
+        // Every vault left is whole; a caught signal leaves no hidden one.
+        for (const auto& [name, database] : LibraryDatabases())
+            EXPECT_NE("", QueryOne(database, "SELECT count(*) FROM FontWorkgroup;")) << name;
+        for (const std::string& name : VaultsFolderEntries())
+        {
+            if (signal != SIGKILL)
+            {
+                EXPECT_NE(0u, name.rfind(".Tressory Lumera.restore-", 0)) << name;
+            }
+        }
+    }
+    // The next restore takes away what killed ones left.
+    StopLeftAgent();
+    run = RunFontctl({"-unarchiveVault", "path=" + archive});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    for (const std::string& name : VaultsFolderEntries())
+        EXPECT_NE(0u, name.rfind(".Tressory Lumera.restore-", 0)) << name;
+}
+
+TEST(FontctlVaultArchiveTest, ARestoreInterruptedAtAnyStepBySIGINTLeavesOneVaultInUse)
+{
+    ExpectInterruptedRestoresLeaveOneVaultInUse(SIGINT);
+}
+
+TEST(FontctlVaultArchiveTest, ARestoreKilledAtAnyStepLeavesOneVaultInUse)
+{
+    ExpectInterruptedRestoresLeaveOneVaultInUse(SIGKILL);
+}
+
+// An archive interrupted while it copies the vault ends in words, leaves no
+// archive and no copy, and the agent it stopped serves again. One whose
+// agent is killed while it is being stopped goes on: the agent is as
+// stopped as asked, and comes back once the archive is written.
+TEST(FontctlVaultArchiveTest, AnInterruptedArchiveOrAKilledAgentLeavesTheAgentServing)
+{
+    FontctlTestHome home;
+    SLeftAgentStopper leftAgentStopper;
+    const std::string archive = FmTestMakeTempFolder("interrupted") + "/vault.zip";
+    {
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartService());
+        FontctlRunning run({"-archiveVault", "path=" + archive});
+        run.SignalAtStep("Copying the vault", SIGINT);
+        const SRun ended = run.Wait();
+        if (ended.status != 0)
+        {
+            EXPECT_EQ(128 + SIGINT, ended.status) << ended.out << ended.err;
+            EXPECT_NE(std::string::npos, ended.err.find("Error: interrupted by SIGINT: nothing was archived"))
+                << ended.err;
+            EXPECT_NE(0, ::access(archive.c_str(), F_OK));
+        }
+        EXPECT_TRUE(AgentRuns());
+        EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
+        EXPECT_EQ(0, RunFontctl({"-getWorkgroups"}).status);
+        StopLeftAgent();
+    }
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    FontctlRunning run({"-archiveVault", "path=" + archive});
+    run.WaitForStep("Stopping Typewarden");
+    // Killed while it is asked to stop, or once it stopped: either way the
+    // archive goes on.
+    ::kill(agent.GetPid(), SIGKILL);
+    const int agentStatus = agent.WaitForExit();
+    EXPECT_TRUE(agentStatus == 128 + SIGKILL || agentStatus == 0) << agentStatus;
+    const SRun ended = run.Wait();
+    EXPECT_EQ(0, ended.status) << ended.out << ended.err;
+    EXPECT_NE(std::string::npos, ended.out.find("Finished archiving vault\nError code = success.ok\n")) << ended.out;
+    EXPECT_EQ(std::string::npos, ended.err.find("connections at once")) << ended.err;
+    EXPECT_TRUE(AgentRuns());
+}
+
+// An archive whose name holds what it may not replace (a folder, a pipe, a
+// device, another user's file) is refused in words before the agent is
+// stopped: the same agent serves on, its temporary activation still seen,
+// and what stands at the name is as it was.
+TEST(FontctlVaultArchiveTest, AnArchiveOntoWhatItMayNotReplaceIsRefusedBeforeTheAgentStops)
+{
+    FontctlTestHome home;
+    const std::string folder = FmTestMakeTempFolder("refused");
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    AddTestFont(folder);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    SRun run = RunFontctl({"-activateFonts", "ids=" + TestFaceIDs(SettingsVault()), "mode=temporary"});
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    ASSERT_TRUE(EventuallyTrue([] { return !ListedVaultFiles().empty(); }, 20000));
+
+    const std::string existingFolder = folder + "/a-folder.zip";
+    std::filesystem::create_directories(existingFolder);
+    const std::string fifo = folder + "/a-pipe.zip";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::string othersFile = folder + "/others.zip";
+    std::ofstream(othersFile) << "another user's";
+    ASSERT_EQ(0, ::chown(othersFile.c_str(), 65533, 65533));
+    const std::pair<std::string, std::string> cases[] = {
+        {existingFolder, "is a folder"},
+        {fifo, "is no plain file (a pipe, a socket or a device)"},
+        {"/dev/null", "is no plain file (a pipe, a socket or a device)"},
+        {othersFile, "belongs to another user (uid 65533), not to you"},
+    };
+    for (const auto& [path, says] : cases)
+    {
+        SCOPED_TRACE(path);
+        struct stat before;
+        ASSERT_EQ(0, ::lstat(path.c_str(), &before));
+        run = RunFontctl({"-archiveVault", "path=" + path});
+        EXPECT_EQ(1, run.status) << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("nothing was archived: '" + path + "' " + says)) << run.err;
+        EXPECT_EQ(std::string::npos, run.out.find("Stopping Typewarden")) << run.out;
+        EXPECT_EQ(agent.GetPid(), AgentPid());
+        EXPECT_FALSE(agent.HasExited());
+        EXPECT_FALSE(ListedVaultFiles().empty());
+        struct stat after;
+        ASSERT_EQ(0, ::lstat(path.c_str(), &after));
+        EXPECT_EQ(before.st_mode, after.st_mode);
+        EXPECT_EQ(before.st_uid, after.st_uid);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+    }
+    EXPECT_EQ("another user's", Slurp(othersFile));
+    EXPECT_EQ(std::vector<std::string>(), ArchiverCopiesInTmp());
+}
+
+// An archive of a few kilobytes whose entries unpack to megabytes, onto a
+// vault disk that holds the archive but not what it unpacks to: refused in
+// words naming the room needed and the room free before the agent is
+// stopped, with nothing unpacked and the same agent serving.
+TEST(FontctlVaultArchiveTest, ARestoreWhoseEntriesUnpackPastTheRoomIsRefusedBeforeTheAgentStops)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    FontctlTestHome home;
+    const std::string vaults = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera";
+    const ScopedMount disk = ScopedMount::SmallDisk(vaults, "4m");
+    ASSERT_TRUE(disk.Mounted());
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    ASSERT_EQ(agent.GetPid(), AgentPid());
+
+    const std::string archive = FmTestMakeTempFolder("room") + "/deflated.zip";
+    zipFile zf = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(nullptr, zf);
+    const std::string zeros(1024 * 1024, '\0');
+    for (const char* entry : {"Tressory Lumera.lumeravault/a.bin", "Tressory Lumera.lumeravault/b.bin"})
+    {
+        zip_fileinfo info{};
+        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(zf, entry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, zeros.data(), static_cast<unsigned>(zeros.size())));
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zf));
+    }
+    ASSERT_EQ(ZIP_OK, zipClose(zf, nullptr));
+    ASSERT_LT(std::filesystem::file_size(archive), 64u * 1024);
+    // What lies beside the vault: a restore unpacks into a new folder there.
+    const auto besideTheVault = [&vaults] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(vaults))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = besideTheVault();
+
+    const SRun run = RunFontctl({"-unarchiveVault", "path=" + archive});
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("nothing was restored: the vault's folder " + vaults +
+                                                      " is on a disk without enough free space for it: the restore "
+                                                      "needs 71[0-9]{2} KB \\(.*\\), and [0-9]+ KB are free")))
+        << run.err;
+    EXPECT_EQ(std::string::npos, run.out.find("Stopping Typewarden")) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("Unpacking the archive")) << run.out;
+    EXPECT_EQ(agent.GetPid(), AgentPid());
+    EXPECT_FALSE(agent.HasExited());
+    EXPECT_EQ(before, besideTheVault());
+    SRun served;
+    EXPECT_FALSE(FontctlCreateLibrary("After The Refusal", served).empty()) << served.out << served.err;
+    EXPECT_EQ(agent.GetPid(), AgentPid());
 }
 
 TEST(FontctlVaultArchiveTest, ArchiveAndRestoreWhileTheAgentRunsBringBackTheLibraryAndKeepItRunning)

@@ -936,9 +936,18 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
 {
     if (!PrivateMounts())
         GTEST_SKIP() << "mounts need root in a mount namespace of the test's own";
-    for (const bool archive : {true, false})
+    // The archive's folder full; TMPDIR, where the vault is copied, with
+    // room for the start but not for the copy; the restore's vault disk.
+    enum EFull
     {
-        SCOPED_TRACE(archive ? "an archive" : "a restore");
+        kArchiveFolder,
+        kTemporaryFolder,
+        kVaultDisk
+    };
+    for (const EFull where : {kArchiveFolder, kTemporaryFolder, kVaultDisk})
+    {
+        const bool archive = where != kVaultDisk;
+        SCOPED_TRACE(where == kArchiveFolder ? "an archive" : where == kTemporaryFolder ? "an archive's copy" : "a restore");
         NewHome home;
         const SCase c{"a full disk", DataFolder, false, EOdd::kFullDisk, true, true};
         const std::string kept = FmTestMakeTempFolder("archive") + "/kept.zip";
@@ -958,7 +967,7 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
         }
         // Archived and restored with the agent stopped: the runs start none.
         ExpectComesUpAndServes(c, [&] {
-            if (archive)
+            if (where == kArchiveFolder)
                 return;
             const std::string library = MakeLibrary("Weighty");
             ASSERT_FALSE(library.empty());
@@ -971,19 +980,28 @@ TEST(FirstStartOddFoldersTest, AnArchiveOrARestoreOntoAFullDiskNamesTheFolder)
         EXPECT_EQ(0, RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + kept}).status);
         // The archive's own folder full, or the new vault's disk with room
         // for the start but not for what the archive holds.
-        const std::string full = archive ? FmTestMakeTempFolder("disk") + "/full" : DataFolder();
-        MountFullDisk(full, archive ? 0 : 1536 * 1024);
+        const std::string full = where == kArchiveFolder     ? FmTestMakeTempFolder("disk") + "/full"
+                                 : where == kTemporaryFolder ? NewHome::Env("TMPDIR")
+                                                             : DataFolder();
+        MountFullDisk(full, where == kArchiveFolder ? 0 : 1536 * 1024);
         if (::testing::Test::HasFatalFailure())
             return;
         const SRun run =
-            archive ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + full + "/archive.zip"})
-                    : RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-unarchiveVault", "path=" + kept});
+            where == kArchiveFolder ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + full + "/archive.zip"})
+            : archive               ? RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-archiveVault", "path=" + kept})
+                                    : RunAsItsOwnerWithin({FM_FONTCTL_PATH, "-unarchiveVault", "path=" + kept});
         EXPECT_EQ(1, run.status) << run.out << run.err;
         EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
         EXPECT_EQ(1u, FontctlLinesWith(run.err, full)) << run.err;
         EXPECT_TRUE(run.err.find(" is on a full disk (") != std::string::npos ||
                     run.err.find(" is on a disk without enough free space for it") != std::string::npos)
             << run.err;
+        // The copy's room is told before anything is copied.
+        if (where == kTemporaryFolder)
+        {
+            EXPECT_NE(std::string::npos, run.err.find("nothing was archived: the archive's work folder ")) << run.err;
+            EXPECT_EQ(std::string::npos, run.out.find("Copying the vault")) << run.out;
+        }
         EXPECT_EQ(0, ::umount2(full.c_str(), MNT_DETACH));
     }
 }
@@ -1534,6 +1552,72 @@ TEST(FirstStartOddFoldersTest, EveryFolderAboveOrBelowTheAgentsOwnThatAnotherUse
     ExpectEveryFolderAboveOrBelowStopsTheStart(
         {"the user's, 0775 for a group holding another user", 0, group, 0775,
          " can be written by the group " + groupName + ", which holds other users (mode 0775)"});
+}
+
+// Access-list entries count as the mode bits do: an entry that lets another
+// user, or a group holding another user, write in a folder of the agent's
+// stops the start with status 5 naming the folder; a read-only entry, or
+// one the mask takes write from, lets the start come up. Taken out again,
+// the entry stops nothing.
+TEST(FirstStartOddFoldersTest, AnAccessListEntryThatLetsAnotherUserWriteStopsTheStartAsTheModeWould)
+{
+    const gid_t group = GroupOfAnotherUser();
+    const struct group* groupEntry = ::getgrgid(group);
+    const std::string groupName = groupEntry != nullptr ? groupEntry->gr_name : std::to_string(group);
+    const std::string user = std::to_string(kSecondUser);
+    struct SEntry
+    {
+        std::string entries;  // setfacl -m's words
+        std::string says;     // "" when the start comes up
+        bool everyFolder;     // tried on every folder below, else on the first two
+    };
+    const SEntry entries[] = {
+        {"user:" + user + ":rwx", " can be written by uid " + user + " through its access list", true},
+        {"group:" + groupName + ":rwx",
+         " can be written by the group " + groupName + ", which holds other users, through its access list", false},
+        {"user:" + user + ":r-x", "", false},
+        {"user:" + user + ":rwx,mask::r-x", "", false},
+        {"group:" + groupName + ":r-x", "", false},
+    };
+    const auto env = [](const char* name) { return [name] { return NewHome::Env(name); }; };
+    const std::pair<const char*, std::function<std::string()>> folders[] = {
+        {"$XDG_DATA_HOME", env("XDG_DATA_HOME")},
+        {"the home", env("HOME")},
+        {".local", [] { return NewHome::Env("HOME") + "/.local"; }},
+        {"$XDG_CONFIG_HOME", env("XDG_CONFIG_HOME")},
+        {"$XDG_STATE_HOME", env("XDG_STATE_HOME")},
+    };
+    const auto setfacl = [](const std::vector<std::string>& words) {
+        std::vector<std::string> line = {"/usr/bin/setfacl"};
+        line.insert(line.end(), words.begin(), words.end());
+        return RunFontctlProgram(line, nullptr);
+    };
+    for (size_t f = 0; f < std::size(folders); ++f)
+        for (const SEntry& entry : entries)
+        {
+            if (f >= 2 && !entry.everyFolder)
+                continue;
+            const auto& [folderName, folderPath] = folders[f];
+            const std::string name = std::string(folderName) + " with " + entry.entries;
+            SCOPED_TRACE(name);
+            NewHome home;
+            const SCase c{name.c_str(), folderPath, false, EOdd::kFile, true, true};
+            ExpectComesUpAndServes(c);
+            const std::string path = folderPath();
+            MakeFolder(path, 0700);
+            const SRun set = setfacl({"-m", entry.entries, path});
+            ASSERT_EQ(0, set.status) << set.out << set.err;
+            if (entry.says.empty())
+            {
+                ExpectComesUpAndServes(c);
+                continue;
+            }
+            ExpectTheStartRefused(path, name, entry.says);
+            const SRun removed = setfacl({"-b", path});
+            ASSERT_EQ(0, removed.status) << removed.out << removed.err;
+            ASSERT_EQ(0, ::chmod(path.c_str(), 0700));
+            ExpectComesUpAndServes(c);
+        }
 }
 
 // Another user's file at one of the agent's own names, readable or not:

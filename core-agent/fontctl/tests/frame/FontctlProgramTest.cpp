@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -105,6 +106,10 @@ TEST(FontctlProgramTest, LinesAndStatuses)
                      "Usage : -kinseeker codepoints=string fontid=positive-integer (workgroupid=positive-integer | "
                      "workgrouptype=allserverfonts|global|personal|localpersonal|system) "
                      "[minrelevance=positive-integer] \n")},
+        // A library list that names none is refused without an agent too.
+        {{"-unshareLibraries", "libraryids=-1"}, "", 2,
+         FontctlRefusal("ERROR : The parameter 'libraryids' must be a comma-separated list of ids or ranges of ids "
+                     "(such as 4,7:9), not '-1'.\nUsage : -unshareLibraries libraryids=string \n")},
         // A level outside the words is a validation error that names them.
         {{"-setLoggingLevel", "level=verbose"}, "", 2,
          FontctlRefusal("ERROR : The parameter 'level' must be one of none, error, warning, warn, info, debug.\n"
@@ -514,6 +519,50 @@ TEST(FontctlProgramTest, ASecondAgentSaysWhichOneRuns)
               Slurp(err));
     const SRun run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
+    EXPECT_EQ(0, agent.WaitForExit());
+}
+
+// A program file replaced while its agent runs (a reinstall, a relink, an
+// upgrade) leaves that agent reached and stopped, and a start of the new
+// file says at once that an older one runs and how to restart it.
+TEST(FontctlProgramTest, AnAgentWhoseProgramFileWasReplacedIsStillReachedAndStopped)
+{
+    FontctlTestHome home;
+    // A program folder of links to the built files but for the agent's own
+    // file, a copy that can be replaced.
+    const std::filesystem::path folder = std::filesystem::canonical(FmTestMakeTempFolder("programs"));
+    const std::filesystem::path built = std::filesystem::path(FM_TYPEWARDEN_PATH).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(built))
+        if (entry.path().filename() != "Typewarden")
+            std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+    const std::string program = (folder / "Typewarden").string();
+    std::filesystem::copy_file(FM_TYPEWARDEN_PATH, program);
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartServiceFrom(program));
+    // As an installer and a linker do: the new file renamed over the old.
+    std::filesystem::copy_file(FM_TYPEWARDEN_PATH, program + ".new");
+    std::filesystem::rename(program + ".new", program);
+
+    const SRun handshake = RunFontctl({"-handshake"});
+    EXPECT_EQ(0, handshake.status) << handshake.err;
+    // It still finds its helpers beside the file it was started from.
+    SRun run;
+    const std::string library = FontctlCreateLibrary("Upgraded", run);
+    ASSERT_FALSE(library.empty()) << run.out << run.err;
+    run = RunFontctl({"-addFonts", "paths=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                      "targetWorkgroupID=" + library});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    const std::string err = FmTestMakeTempFolder("second") + "/err";
+    const int status = std::system(("'" + program + "' -standalone 2>'" + err + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(3, WEXITSTATUS(status));
+    EXPECT_EQ("An older Typewarden already runs for this user (pid " + std::to_string(agent.GetPid()) +
+                  "), started from " + program +
+                  " before that file was replaced; to run the new one, stop it with \"fontctl -shutdown\" and "
+                  "start Typewarden again. This one ends.\n",
+              Slurp(err));
+    const SRun shutdown = RunFontctl({"-shutdown"});
+    EXPECT_EQ(0, shutdown.status) << shutdown.err;
     EXPECT_EQ(0, agent.WaitForExit());
 }
 

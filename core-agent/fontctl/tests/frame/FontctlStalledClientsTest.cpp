@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -1539,5 +1540,346 @@ TEST_F(FontctlSubscriberTest, ARewrittenNameServerRowMovesNoNotification)
 
     ExpectNotifiedOfActivation();
     EXPECT_EQ(0u, elsewhere.BytesRead()) << "the rewritten row's port was sent to";
+    EXPECT_FALSE(mAgent.HasExited());
+}
+
+namespace
+{
+// Another process of the user holding receivers that never read the
+// agent's connections, or that acknowledge each message only
+// kSlowAckMs after it came: it names each of them on each of its
+// connections to the agent, so that every receiver is owed an answer in as
+// many lanes as it has connections, and does so again every roundMs, as
+// the lanes of the last round drain. The receivers are registered here and
+// held by the child alone.
+class FcFillingProcess
+{
+public:
+    static constexpr int kSlowAckMs = 4500;
+
+    FcFillingProcess(size_t receivers, size_t connections, size_t requestsPerLane, bool bSlowAck, int roundMs)
+    {
+        TUInt16 agentPort = 0;
+        if (GNameServer::GetSharedInstance().GetPortByKey(FcAgentProcess::AgentReceiverName(), agentPort) != 0 ||
+            ::pipe2(mReady, O_CLOEXEC) != 0 || ::pipe2(mHold, O_CLOEXEC) != 0)
+            return;
+        std::vector<int> listens;
+        std::string frames;
+        for (size_t r = 0; r < receivers; ++r)
+        {
+            TUInt16 port = 0;
+            const int fd = ListenRawLoopback(port, 64);
+            const std::string name = "filling.client." + GUuid().GetString();
+            if (fd < 0 || GNameServer::GetSharedInstance().SetPortKeyPair(name, port) != 0)
+                return;
+            listens.push_back(fd);
+            mNames.push_back(name);
+            for (size_t n = 0; n < requestsPerLane; ++n)
+            {
+                GKVMessage_Handshake handshake;
+                handshake.SetMessageID(GUuid().GetString());
+                handshake.SetMessageSender(name);
+                frames += Frame(WireText(handshake));
+            }
+        }
+        mPid = ::fork();
+        if (mPid == 0)
+            Run(agentPort, connections, frames, receivers * requestsPerLane, listens, bSlowAck, roundMs);
+        for (int fd : listens)
+            ::close(fd);
+    }
+    ~FcFillingProcess()
+    {
+        for (int fd : {mHold[1], mHold[0], mReady[0], mReady[1]})
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (mPid > 0)
+        {
+            ::kill(mPid, SIGKILL);
+            (void)::waitpid(mPid, nullptr, 0);
+        }
+        for (const std::string& name : mNames)
+            (void)GNameServer::GetSharedInstance().DeletePortByKey(name);
+    }
+    // Whether every request was acknowledged, within the time.
+    bool WaitUntilSent(int withinMs)
+    {
+        pollfd pfd = {mReady[0], POLLIN, 0};
+        char verdict = 'n';
+        return mPid > 0 && ::poll(&pfd, 1, withinMs) == 1 && ::read(mReady[0], &verdict, 1) == 1 && verdict == 'y';
+    }
+
+private:
+    [[noreturn]] void Run(TUInt16 agentPort, size_t connections, const std::string& frames, size_t requests,
+                          const std::vector<int>& listens, bool bSlowAck, int roundMs)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(mHold[1]);
+        ::close(mReady[0]);
+        std::thread serving([&] { Serve(listens, bSlowAck); });
+        std::vector<int> toAgent;
+        for (size_t c = 0; c < connections; ++c)
+            toAgent.push_back(ConnectRawLoopback(agentPort));
+        for (bool first = true;; first = false)
+        {
+            const auto round = std::chrono::steady_clock::now();
+            // Every connection's frames first, then their acknowledgements:
+            // the agent reads the connections at once.
+            bool sent = true;
+            for (int fd : toAgent)
+                sent = sent && fd >= 0 && WriteAll(fd, frames);
+            for (int fd : toAgent)
+            {
+                for (size_t n = 0; sent && n < requests; ++n)
+                    sent = ReadOneByte(fd, 5000) == GIPCReceiver::kOSAckByte;
+            }
+            if (first)
+            {
+                const char verdict = sent ? 'y' : 'n';
+                (void)::write(mReady[1], &verdict, 1);
+            }
+            pollfd hold = {mHold[0], POLLIN, 0};
+            if (!sent || ::poll(&hold, 1, std::max<int>(0, roundMs - static_cast<int>(MsSince(round)))) != 0)
+                break;
+        }
+        serving.join();
+        ::_exit(0);
+    }
+    // Until the test's end of the hold pipe goes: takes the agent's
+    // connections and reads nothing, or acknowledges each frame late.
+    void Serve(const std::vector<int>& listens, bool bSlowAck)
+    {
+        struct SConnection
+        {
+            int fd;
+            std::string pending;
+            std::deque<std::chrono::steady_clock::time_point> dueAcks;
+        };
+        std::vector<SConnection> accepted;
+        for (;;)
+        {
+            std::vector<pollfd> pfds{{mHold[0], POLLIN, 0}};
+            for (int fd : listens)
+                pfds.push_back({fd, POLLIN, 0});
+            auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            // Connections never read are not polled: their ends would wake it.
+            for (size_t i = 0; bSlowAck && i < accepted.size(); ++i)
+            {
+                pfds.push_back({accepted[i].fd, POLLIN, 0});
+                if (!accepted[i].dueAcks.empty())
+                    next = std::min(next, accepted[i].dueAcks.front());
+            }
+            const auto wait =
+                std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+            (void)::poll(pfds.data(), pfds.size(), static_cast<int>(std::max<long long>(wait.count(), 0)) + 1);
+            if (pfds[0].revents != 0)
+                return;
+            for (size_t i = 1; i <= listens.size(); ++i)
+            {
+                const int fd =
+                    (pfds[i].revents & POLLIN) != 0 ? ::accept4(pfds[i].fd, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+                if (fd >= 0)
+                    accepted.push_back({fd, std::string(), {}});
+            }
+            const auto now = std::chrono::steady_clock::now();
+            for (size_t i = 0; bSlowAck && i < accepted.size(); ++i)
+            {
+                SConnection& connection = accepted[i];
+                char chunk[65536];
+                const ssize_t n = ::recv(connection.fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+                if (n > 0)
+                    connection.pending.append(chunk, static_cast<size_t>(n));
+                if (n == 0)
+                {
+                    // The agent gave up on it.
+                    ::close(connection.fd);
+                    accepted.erase(accepted.begin() + static_cast<long>(i--));
+                    continue;
+                }
+                while (connection.pending.size() >= 4)
+                {
+                    const auto* field = reinterpret_cast<const unsigned char*>(connection.pending.data());
+                    const size_t length =
+                        (size_t(field[0]) << 24) | (size_t(field[1]) << 16) | (size_t(field[2]) << 8) | field[3];
+                    if (connection.pending.size() < 4 + length)
+                        break;
+                    connection.pending.erase(0, 4 + length);
+                    connection.dueAcks.push_back(now + std::chrono::milliseconds(kSlowAckMs));
+                }
+                while (!connection.dueAcks.empty() && connection.dueAcks.front() <= now)
+                {
+                    const unsigned char ack = GIPCReceiver::kOSAckByte;
+                    (void)::send(connection.fd, &ack, 1, MSG_NOSIGNAL);
+                    connection.dueAcks.pop_front();
+                }
+            }
+        }
+    }
+
+    pid_t mPid = -1;
+    int mReady[2] = {-1, -1};
+    int mHold[2] = {-1, -1};
+    std::vector<std::string> mNames;
+};
+}  // namespace
+
+namespace
+{
+// Another process fills its lanes: 64 receivers, each named on 64
+// connections, 4,096 lanes, the outbox's whole table. fontctl's handshake
+// and a subscriber's notification are served within a second beside it,
+// and -shutdown ends the agent within 15 s.
+class FontctlFillingProcessTest : public FontctlSubscriberTest
+{
+protected:
+    void ExpectRoomBeside(size_t requestsPerLane, bool bSlowAck, int roundMs)
+    {
+        FcFillingProcess filling(64, 64, requestsPerLane, bSlowAck, roundMs);
+        ASSERT_TRUE(filling.WaitUntilSent(60000)) << "the other process's requests were not all taken";
+        // The late acknowledgements keep the lanes full past the first ones.
+        if (bSlowAck)
+            std::this_thread::sleep_for(std::chrono::milliseconds(FcFillingProcess::kSlowAckMs + 1000));
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const SRun run = RunFontctl({"-handshake"});
+            EXPECT_EQ(0, run.status) << run.out << run.err;
+            EXPECT_LT(MsSince(start), kAnsweredWithinMs) << "handshake " << i;
+        }
+        ExpectNotifiedOfActivation();
+        const auto start = std::chrono::steady_clock::now();
+        const SRun stop = RunFontctl({"-shutdown"});
+        EXPECT_EQ(0, stop.status) << stop.out << stop.err;
+        EXPECT_EQ(0, mAgent.WaitForExit(15000));
+        EXPECT_LT(MsSince(start), 15000);
+    }
+};
+}  // namespace
+
+TEST_F(FontctlFillingProcessTest, ReceiversThatNeverReadLeaveRoomForEveryOtherClient)
+{
+    // Each round's lanes fail after the 5 s a delivery waits.
+    ExpectRoomBeside(1, false, 1000);
+}
+
+// Three answers a lane, each acknowledged after 4.5 s, under the 5 s a
+// delivery waits: the lanes stay full.
+TEST_F(FontctlFillingProcessTest, ReceiversAcknowledgingLateLeaveRoomForEveryOtherClient)
+{
+    ExpectRoomBeside(3, true, 2000);
+}
+
+// A client whose receiver twenty forked children hold too, the route
+// learned after the forks: far more holders than a route keeps, the
+// newest of them the children. The client's own handshakes are answered
+// within a second.
+TEST_F(FontctlStalledClientsTest, AClientWhoseReceiverTwentyForkedChildrenHoldIsAnswered)
+{
+    FcReadingClient client;
+    ASSERT_TRUE(client.IsRegistered());
+    std::vector<pid_t> children;
+    for (int i = 0; i < 20; ++i)
+    {
+        children.push_back(FmForkHoldingChild());
+        ASSERT_GT(children.back(), 0);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        GKVMessage_Handshake handshake;
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.Send(handshake)) << "handshake " << i;
+        std::chrono::steady_clock::time_point at;
+        EXPECT_TRUE(client.WaitFor(handshake.GetMessageID(), 5000, at)) << "handshake " << i << " not answered in 5 s";
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(at - sent).count(), kAnsweredWithinMs)
+            << "handshake " << i;
+    }
+    for (pid_t child : children)
+    {
+        ::kill(child, SIGKILL);
+        (void)::waitpid(child, nullptr, 0);
+    }
+}
+
+// Subscriptions and logging identifiers named far longer than any the agent
+// has, and more of them than a client keeps: each request is refused in
+// words, nothing of it is kept, and the agent stays within a fixed bound of
+// its idle size.
+TEST_F(FontctlStalledClientsTest, NamesAClientWouldHaveKeptPastTheirBoundsAreRefusedInWords)
+{
+    FcReadingClient client;
+    ASSERT_TRUE(client.IsRegistered());
+    ASSERT_EQ(0, RunFontctl({"-handshake"}).status);
+    const long idleKB = FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:");
+    const auto refusedWith = [&](GKVMessage& request, const std::string& words, const std::string& what)
+    {
+        if (!client.Send(request))
+            return ::testing::AssertionFailure() << what << ": not taken";
+        std::chrono::steady_clock::time_point at;
+        if (!client.WaitFor(request.GetMessageID(), 10000, at))
+            return ::testing::AssertionFailure() << what << ": not answered";
+        if (!client.WaitFor(words, 0, at))
+            return ::testing::AssertionFailure() << what << ": not refused with \"" << words << "\"";
+        client.Forget();
+        return ::testing::AssertionSuccess();
+    };
+    // Twenty of each, distinct, of 4 MB: 160 MB had they been kept.
+    const std::string huge(4u * 1024 * 1024, 'n');
+    for (int i = 0; i < 20; ++i)
+    {
+        GKVMessage_RegisterForNotifications subscription(std::vector<std::string>{std::to_string(i) + huge});
+        EXPECT_TRUE(refusedWith(subscription, "A notification name is longer than the agent takes (256 bytes).",
+                                "subscription " + std::to_string(i)));
+        GKVMessage_SetLoggingLevel level(GLogger::kLoggingLevel_Debug, std::to_string(i) + huge);
+        EXPECT_TRUE(refusedWith(level, "The logging identifier is longer than the agent takes (128 bytes)",
+                                "logging id " + std::to_string(i)));
+    }
+    const long afterKB = FmProcessFileNumber(mAgent.GetPid(), "status", "VmRSS:");
+    std::cout << "agent idle " << idleKB << " kB, after 40 names of 4 MB " << afterKB << " kB" << std::endl;
+    EXPECT_LT(afterKB, idleKB + 100 * 1024);
+
+    // Short names past the counts: a registration past a client's bound
+    // registers none of its names; logging identifiers past theirs set none.
+    std::vector<std::string> names;
+    for (int i = 0; i < 129; ++i)
+        names.push_back("test.notification." + std::to_string(i));
+    GKVMessage_RegisterForNotifications tooMany(names);
+    EXPECT_TRUE(refusedWith(tooMany, "none of the names was registered", "129 subscriptions"));
+    names.pop_back();
+    GKVMessage_RegisterForNotifications full(names);
+    ASSERT_TRUE(client.Send(full));
+    std::chrono::steady_clock::time_point at;
+    ASSERT_TRUE(client.WaitFor("success.ok", 5000, at)) << "128 subscriptions refused";
+    client.Forget();
+    GKVMessage_RegisterForNotifications oneMore(std::vector<std::string>{"test.notification.more"});
+    EXPECT_TRUE(refusedWith(oneMore, "none of the names was registered", "the 129th subscription"));
+    // Other receivers of this process, each at its own bound: together they
+    // keep at most 1,024.
+    std::vector<std::unique_ptr<FcReadingClient>> others;
+    size_t registeredOthers = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        others.push_back(std::make_unique<FcReadingClient>());
+        GKVMessage_RegisterForNotifications own(names);
+        ASSERT_TRUE(others.back()->IsRegistered() && others.back()->Send(own));
+        ASSERT_TRUE(others.back()->WaitFor(own.GetMessageID(), 5000, at)) << "other receiver " << i;
+        registeredOthers += others.back()->WaitFor("success.ok", 0, at) ? 1 : 0;
+    }
+    EXPECT_EQ(7u, registeredOthers);
+    EXPECT_TRUE(others.back()->WaitFor("1024 for a process", 0, at));
+    int refusedAt = -1;
+    for (int i = 0; i < 300 && refusedAt < 0; ++i)
+    {
+        GKVMessage_SetLoggingLevel level(GLogger::kLoggingLevel_Error, "test.logging." + std::to_string(i));
+        ASSERT_TRUE(client.Send(level));
+        ASSERT_TRUE(client.WaitFor(level.GetMessageID(), 5000, at)) << "logging id " << i;
+        if (client.WaitFor("logging identifiers already", 0, at))
+            refusedAt = i;
+        client.Forget();
+    }
+    EXPECT_EQ(256, refusedAt);
+    const SRun run = RunFontctl({"-handshake"});
+    EXPECT_EQ(0, run.status) << run.out << run.err;
     EXPECT_FALSE(mAgent.HasExited());
 }

@@ -11,10 +11,12 @@
 // "com.corvanta.AttributeInfoController" (one thread, FIFO) runs list
 // reloads, state computations and the notification handlers' steps; every
 // step that touches the table or controls hands a call to the main thread
-// and waits for it (RunOnMainAndWait). Assignments and the second half of
-// adding run on a background thread each, which keeps the controller
-// alive; the assignment carries the fonts and type read at the click, so a
-// selection arriving meanwhile cannot redirect it.
+// and waits for it (RunOnMainAndWait). Assignments, adds and renames run
+// on a background thread each, which keeps the controller alive, so an
+// agent that does not answer holds no window; the assignment carries the
+// fonts and type read at the click, so a selection arriving meanwhile
+// cannot redirect it. A new row shows at once with its name open for
+// typing; what is typed before the agent answered the add is sent then.
 //
 // Teardown (prepareToBeDeallocated, main thread, once): sets the closing
 // flag, removes the observers, cancels the timers, releases a step waiting
@@ -242,7 +244,17 @@ private:
 
     void AssignInBackground(const std::shared_ptr<AttributeProxy>& item, ERowState state,
                             const TMainWindowItemList& fonts, TSInt32 type);
-    void AddInBackground(TSInt32 type, std::vector<std::string> names);
+    // The add of the row addAttribute showed, then the name typed over it
+    // meanwhile; the rename of an attribute the agent holds.
+    void AddInBackground(const std::shared_ptr<AttributeProxy>& item, TSInt32 type, std::vector<std::string> names,
+                         TSInt64 suffix);
+    void RenameInBackground(const std::shared_ptr<AttributeProxy>& item, TSInt32 type, const std::string& name,
+                            const std::string& oldName);
+    // Sends the rename of the attribute; one whose answer did not come in
+    // time is sent again until the agent answers.
+    bool SendRename(TSInt32 type, TUInt32 id, const std::string& name, IAttributeInfoHost::TError* error);
+    // The id of the type's attribute of that name in the database; none.
+    std::optional<TUInt32> IdOfName(TSInt32 type, const std::string& name);
 
     const std::shared_ptr<IAttributeInfoHost> mHost;
     IAttributesView* mView = nullptr;
@@ -274,6 +286,11 @@ private:
     std::atomic<bool> mInlineEdit{false};
 
     // The main-thread hand-overs a step waits in, released by teardown.
+    // Main thread: the row an add shows before the agent answered it (no
+    // id yet), of type mPendingType; the name typed over it is sent then.
+    std::shared_ptr<AttributeProxy> mPendingAdd;
+    TSInt32 mPendingType = -1;
+    bool mPendingTyped = false;
     std::mutex mHandOverLock;
     std::vector<std::weak_ptr<SHandOver>> mHandOvers;
 

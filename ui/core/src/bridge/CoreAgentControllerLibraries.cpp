@@ -11,6 +11,7 @@
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
 #include "GColumnValue.h"
+#include "GBuiltInNames.h"
 #include "GFontManagerConstants.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GLocalizedStrings.h"
@@ -85,12 +86,14 @@ const struct
     {&GFontManagerConstants::GetAllServerFontsWorkgroupNameStr, "All Server Fonts"},
     {&GFontManagerConstants::GetMyFontsWorkgroupNameStr, "My Fonts"},
     {&GFontManagerConstants::GetLocalPersonalWorkgroupNameStr, "Local Personal Workgroup"},
+    // Until the default library is stored renamed, its key is all a font's row holds.
+    {&GFontManagerConstants::GetDefaultLibraryNameStr, "Font Library"},
     {&GFontManagerConstants::GetMasterFontLibraryWorkgroupNameStr, "Master Font Library (LOCALIZE ME)"},
     {&GFontManagerConstants::GetGoogleMasterFontLibraryWorkgroupNameStr, "Google Library (LOCALIZE ME)"},
     {&GFontManagerConstants::GetTypekitMasterFontLibraryWorkgroupNameStr, "Typekit Library (LOCALIZE ME)"},
 };
 constexpr size_t kLibraryNameCount = sizeof(kLibraryNameKeys) / sizeof(kLibraryNameKeys[0]);
-static_assert(kLibraryNameCount == 8, "the eight built-in library names");
+static_assert(kLibraryNameCount == 9, "the nine built-in library names");
 
 typedef std::array<std::string, kLibraryNameCount> TLibraryNames;
 std::mutex sLibraryNamesLock;
@@ -108,6 +111,14 @@ std::shared_ptr<const TLibraryNames> LibraryNames()
         sLibraryNames = names;
     }
     return sLibraryNames;
+}
+
+// A built-in library's name as shown: its translation, else the English
+// name of its stored key.
+std::string ShownLibraryName(const char* key)
+{
+    const std::string translated = GLocalizedStrings::Get(key);
+    return translated == key ? GBuiltInNames::GetDisplayName(translated) : translated;
 }
 
 TUInt64 SecondsOf(const GDateTime& date)
@@ -311,7 +322,7 @@ bool CoreAgentController::updateWorkgroupNameToTheLocalizedNameIfNeeded(Workgrou
     }
     for (const auto& entry : kBuiltInLibraryNames)
         if (entry.type == type)
-            workgroup.setName(GLocalizedStrings::Get(entry.key));
+            workgroup.setName(ShownLibraryName(entry.key));
     return true;
 }
 
@@ -320,7 +331,7 @@ std::string CoreAgentController::localizedWorkgroupNameForString(const std::stri
     const std::shared_ptr<const TLibraryNames> names = LibraryNames();
     for (size_t index = 0; index < kLibraryNameCount; ++index)
         if (name == (*names)[index])
-            return GLocalizedStrings::Get(kLibraryNameKeys[index].key);
+            return ShownLibraryName(kLibraryNameKeys[index].key);
     return name;
 }
 
@@ -348,7 +359,7 @@ std::string CoreAgentController::localizedWorkgroupName(const std::string& name,
     }
     for (const auto& entry : kBuiltInLibraryNames)
         if (entry.type == type)
-            return GLocalizedStrings::Get(entry.key);
+            return ShownLibraryName(entry.key);
     return name;
 }
 

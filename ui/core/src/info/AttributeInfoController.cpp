@@ -377,13 +377,22 @@ void AttributeInfoController::MainThreadSetAttributeArray(const std::shared_ptr<
 {
     if (!IsKnownType(type))
         return;
+    // A new row the agent has not answered yet stays in its list.
+    std::shared_ptr<const TAttributeList> shown = list;
+    if (mPendingAdd && type == mPendingType && shown &&
+        std::find(shown->begin(), shown->end(), mPendingAdd) == shown->end())
+    {
+        auto withPending = std::make_shared<TAttributeList>(*shown);
+        withPending->push_back(mPendingAdd);
+        shown = withPending;
+    }
     std::unordered_map<TUInt32, std::shared_ptr<AttributeProxy>> lookup;
-    if (list)
-        for (const std::shared_ptr<AttributeProxy>& item : *list)
-            if (item)
+    if (shown)
+        for (const std::shared_ptr<AttributeProxy>& item : *shown)
+            if (item && item != mPendingAdd)
                 lookup[item->attributeID()] = item;
     mLookups[type] = std::move(lookup);
-    mLists[type] = list;
+    mLists[type] = shown;
 }
 
 void AttributeInfoController::setAttributeArray(const std::shared_ptr<const TAttributeList>& list, TSInt32 type)

@@ -7,6 +7,7 @@
 #include "CoreErrorCodes.h"
 #include "GLocalizedStrings.h"
 #include "GSystemBeep.h"
+#include "GWaitable.h"
 #include "IAlertPresenter.h"
 #include "IDialogSuppression.h"
 #include "InfoNotificationItems.h"
@@ -32,6 +33,26 @@ static_assert(sizeof(kTypeTexts) / sizeof(kTypeTexts[0]) == 4, "one row per attr
 
 // A name the agent keeps refusing as existing ends the search for a free one.
 constexpr TSInt64 kMaxNewNameAttempts = 10000;
+// Requests sent again to an agent that does not answer (each waits for its
+// time-out) before a command is given up as unanswered: some ten minutes.
+constexpr int kMaxAgentWaits = 20;
+
+// The first made-up name of the type from suffix on that is not taken;
+// suffix then follows it.
+std::string FreeNewName(TSInt32 type, const std::vector<std::string>& taken, TSInt64& suffix)
+{
+    std::string name;
+    do
+        name = AttributeInfoController::getNewAttributeNameWithSuffix(type, suffix++);
+    while (std::find(taken.begin(), taken.end(), name) != taken.end() && suffix < kMaxNewNameAttempts);
+    return name;
+}
+
+// The agent did not answer the request in time; it may still carry it out.
+bool IsTimedOut(const IAttributeInfoHost::TError& error)
+{
+    return error && error->code == GTimedWaitable::kWaitTimedOutErr;
+}
 
 bool IsSingleValued(TSInt32 type)
 {
@@ -142,6 +163,12 @@ void AttributeInfoController::assignAttribute()
     const std::shared_ptr<AttributeProxy> item = mClickedAttribute;
     if (!item)
         return;
+    // A new row the agent has not answered has nothing to assign yet.
+    if (item == mPendingAdd)
+    {
+        GSystemBeep::Beep();
+        return;
+    }
     const std::optional<TSInt64> row = rowForAttributeID(item->attributeID());
     const ERowState state = row ? getStateOfRow(*row) : kRowState_Off;
     const TSInt32 type = mType.load();
@@ -224,48 +251,134 @@ void AttributeInfoController::revertAttribute()
 void AttributeInfoController::addAttribute()
 {
     mInlineEdit.store(false);
-    if (mView)
-        mView->reloadData();
-    // The names are read here: only the main thread replaces the list.
-    std::vector<std::string> names;
-    if (const std::shared_ptr<const TAttributeList> list = currentAttributeArray())
-        for (const std::shared_ptr<AttributeProxy>& item : *list)
-            if (item)
-                names.push_back(item->name());
+    // One new row at a time: the next waits for the agent's answer.
+    if (mPendingAdd)
+    {
+        GSystemBeep::Beep();
+        return;
+    }
     const TSInt32 type = mType.load();
-    StartBackground([type, names = std::move(names)](AttributeInfoController& self) mutable
-                    { self.AddInBackground(type, std::move(names)); });
-}
-
-void AttributeInfoController::AddInBackground(TSInt32 type, std::vector<std::string> names)
-{
-    const std::shared_ptr<AttributeProxy> item = NewItemOfType(type);
+    std::shared_ptr<AttributeProxy> item = NewItemOfType(type);
     if (!item)
         return;
-    TSInt64 n = 1;
+    // The names are read here: only the main thread replaces the list.
+    std::vector<std::string> names;
+    auto shown = std::make_shared<TAttributeList>();
+    if (const std::shared_ptr<const TAttributeList> list = currentAttributeArray())
+        for (const std::shared_ptr<AttributeProxy>& listed : *list)
+            if (listed)
+            {
+                names.push_back(listed->name());
+                shown->push_back(listed);
+            }
+    TSInt64 suffix = 1;
+    item->setName(FreeNewName(type, names, suffix));
+    // The row shows at once, its name open for typing, whether or not the
+    // agent answers.
+    shown->push_back(item);
+    mPendingAdd = item;
+    mPendingType = type;
+    mPendingTyped = false;
+    MainThreadSetAttributeArray(shown, type);
+    if (mView)
+    {
+        mView->reloadData();
+        const TSInt64 row = static_cast<TSInt64>(shown->size()) - 1;
+        mView->selectRows({row});
+        mView->editNameAtRow(row);
+    }
+    StartBackground([item, type, names = std::move(names), suffix](AttributeInfoController& self) mutable
+                    { self.AddInBackground(item, type, std::move(names), suffix); });
+}
+
+void AttributeInfoController::AddInBackground(const std::shared_ptr<AttributeProxy>& item, TSInt32 type,
+                                              std::vector<std::string> names, TSInt64 suffix)
+{
+    const std::shared_ptr<AttributeProxy> sent = NewItemOfType(type);
     IAttributeInfoHost::TError error;
     bool added = false;
-    while (!mClosing.load() && n < kMaxNewNameAttempts)
+    while (!mClosing.load())
     {
+        // The name the row shows now: what was typed, else the one made up.
         std::string name;
-        do
-        {
-            name = getNewAttributeNameWithSuffix(type, n);
-            ++n;
-        } while (std::find(names.begin(), names.end(), name) != names.end() && n < kMaxNewNameAttempts);
-        item->setName(name);
+        bool typed = false;
+        RunOnMainAndWait(
+            [&]
+            {
+                name = item->name();
+                typed = mPendingTyped;
+            });
+        sent->setName(name);
         error.reset();
-        added = mHost->addAttribute(item, &error);
-        if (added || !error || error->code != CoreErrorCodes::kItemAlreadyExists)
+        added = mHost->addAttribute(sent, &error);
+        // An agent that did not answer in time still takes the request once
+        // it goes on: the same add sent again waits behind it, and finds the
+        // name taken by it.
+        for (int wait = 0; !added && IsTimedOut(error) && wait < kMaxAgentWaits && !mClosing.load(); ++wait)
+        {
+            error.reset();
+            added = mHost->addAttribute(sent, &error);
+            const std::optional<TUInt32> id = !added && error && error->code == CoreErrorCodes::kItemAlreadyExists
+                                                  ? IdOfName(type, name)
+                                                  : std::nullopt;
+            if (id)
+            {
+                sent->setAttributeID(*id);
+                added = true;
+                error.reset();
+            }
+        }
+        if (added || !error || error->code != CoreErrorCodes::kItemAlreadyExists || typed ||
+            suffix >= kMaxNewNameAttempts)
             break;
+        // A made-up name the agent already holds: the next free one.
+        names.push_back(name);
+        const std::string next = FreeNewName(type, names, suffix);
+        RunOnMainAndWait(
+            [&]
+            {
+                if (item->name() == name)
+                    item->setName(next);
+                if (mView)
+                    mView->redraw();
+            });
     }
-    if (!added && alertIfError(error))
-        return;
+    // The answer ends the row's wait: the name typed until now goes with
+    // the rename, a later edit renames as any other.
+    std::string wanted;
+    RunOnMainAndWait(
+        [&]
+        {
+            if (added)
+                item->setAttributeID(sent->attributeID());
+            wanted = item->name();
+            if (mPendingAdd == item)
+                mPendingAdd.reset();
+        });
     if (mClosing.load())
         return;
+    if (!added)
+    {
+        alertIfError(error);
+        reloadAttributeListOfType(type);
+        return;
+    }
+    if (wanted != sent->name() && !SendRename(type, sent->attributeID(), wanted, &error))
+        alertIfError(error);
     reloadAttributeListOfType(type);
-    const TUInt32 id = item->attributeID();
-    Enqueue([id](AttributeInfoController& self) { self.RunOnMainAndWait([&] { self.editAttributeWithID(id); }); });
+    // The row, in its place in the list now, stays selected.
+    const TUInt32 id = sent->attributeID();
+    Enqueue(
+        [id](AttributeInfoController& self)
+        {
+            self.RunOnMainAndWait(
+                [&]
+                {
+                    if (const std::optional<TSInt64> row = self.rowForAttributeID(id);
+                        row && self.mView && !self.mInlineEdit.load())
+                        self.mView->selectRows({*row});
+                });
+        });
 }
 
 void AttributeInfoController::editAttributeWithID(TUInt32 id)
@@ -303,21 +416,77 @@ void AttributeInfoController::setNameOfRow(const std::string& value, TSInt64 row
     const std::string name = TrimSpacesAndTabs(value);
     if (name.empty())
         return;
-    saveSelection();
-    const std::string oldName = item->name();
-    item->setName(name);
-    IAttributeInfoHost::TError error;
-    if (!mHost->renameAttribute(item, &error))
+    // A row the agent has not answered yet keeps the name; its add sends it.
+    if (item == mPendingAdd)
     {
-        alertIfError(error);
-        item->setName(oldName);
-        if (mView)
-            mView->reloadData();
-        reloadAttributeListOfType(type);
+        item->setName(name);
+        mPendingTyped = true;
         return;
     }
+    saveSelection();
+    const std::string oldName = item->name();
+    // Shown at once; sent without the window waiting for the agent.
+    item->setName(name);
+    StartBackground([item, type, name, oldName](AttributeInfoController& self)
+                    { self.RenameInBackground(item, type, name, oldName); });
     if (const std::optional<TSInt64> renamed = rowForAttributeName(name); renamed && mView)
         mView->selectRows({*renamed});
+}
+
+void AttributeInfoController::RenameInBackground(const std::shared_ptr<AttributeProxy>& item, TSInt32 type,
+                                                 const std::string& name, const std::string& oldName)
+{
+    TUInt32 id = 0;
+    RunOnMainAndWait([&] { id = item->attributeID(); });
+    IAttributeInfoHost::TError error;
+    if (SendRename(type, id, name, &error) || mClosing.load())
+        return;
+    alertIfError(error);
+    RunOnMainAndWait(
+        [&]
+        {
+            if (item->name() == name)
+                item->setName(oldName);
+            if (mView)
+                mView->reloadData();
+        });
+    reloadAttributeListOfType(type);
+}
+
+bool AttributeInfoController::SendRename(TSInt32 type, TUInt32 id, const std::string& name,
+                                         IAttributeInfoHost::TError* error)
+{
+    const std::shared_ptr<AttributeProxy> renamed = NewItemOfType(type);
+    if (!renamed)
+        return false;
+    renamed->setAttributeID(id);
+    renamed->setName(name);
+    if (mHost->renameAttribute(renamed, error))
+        return true;
+    // Sent again after a time-out, it waits behind the first, which the
+    // agent carries out once it goes on.
+    for (int wait = 0; IsTimedOut(*error) && wait < kMaxAgentWaits && !mClosing.load(); ++wait)
+    {
+        error->reset();
+        if (mHost->renameAttribute(renamed, error))
+            return true;
+        if (*error && (*error)->code == CoreErrorCodes::kItemAlreadyExists && IdOfName(type, name) == id)
+        {
+            error->reset();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<TUInt32> AttributeInfoController::IdOfName(TSInt32 type, const std::string& name)
+{
+    IAttributeInfoHost::TError error;
+    if (const std::optional<TAttributeList> list = mHost->getAttributes(type, &error))
+        for (const std::shared_ptr<AttributeProxy>& listed : *list)
+            if (listed && listed->name() == name)
+                return listed->attributeID();
+    return std::nullopt;
 }
 
 // ---- Delete ----

@@ -92,10 +92,12 @@ std::vector<SRunningApplication> RunningApplications::deprecatedLaunchedApplicat
             continue;
         // Processes of the user come and go while we read: a missing
         // executable is a process that ended or a kernel thread, not a fault.
-        std::error_code error;
-        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-        if (error || exe.empty())
+        // An application upgraded while it runs is still the one it was.
+        std::string program;
+        bool replaced = false;
+        if (GProcessInfo::OSGetProcessExecutable(pid, program, replaced) != 0 || program.empty())
             continue;
+        const std::filesystem::path exe(program);
         SRunningApplication application;
         application.processID = pid;
         application.path = exe.string();

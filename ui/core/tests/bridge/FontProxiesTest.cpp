@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "FontListTestSupport.h"
+#include "GFontManagerConstants.h"
 #include "LibraryProxies.h"
 
 namespace
@@ -129,12 +130,22 @@ TEST_F(FontListTest, AMetadataRowReadsItsMissingCells)
         bool cached;
         TSInt32 mode;
         std::string location;
+        std::string library = "'Library'";
+        std::string shownLibrary = "Library";
     };
     const std::vector<SCase> cases = {
         {"every cell present", "4", "'/f/x.ttf'", "7", true, 4, "/f/x.ttf"},
         {"no activation row is mode 0", "NULL", "'/f/x.ttf'", "7", true, 0, "/f/x.ttf"},
         {"no local path keeps the location", "4", "NULL", "7", true, 4, "/kept.ttf"},
         {"no classification ends the row", "4", "'/f/x.ttf'", "NULL", false, 4, "/f/x.ttf"},
+        // A built-in library's stored key is never shown.
+        {"the default library by its name", "4", "'/f/x.ttf'", "7", true, 4, "/f/x.ttf",
+         "'" + GFontManagerConstants::GetDefaultLibraryNameStr() + "'", "Font Library"},
+        {"the system library by its name", "4", "'/f/x.ttf'", "7", true, 4, "/f/x.ttf",
+         "'" + GFontManagerConstants::GetSystemFontsWorkgroupNameStr() + "'", "System Fonts"},
+        // Untranslated, a key shows its English name.
+        {"the Google library by its name", "4", "'/f/x.ttf'", "7", true, 4, "/f/x.ttf",
+         "'" + GFontManagerConstants::GetGoogleMasterFontLibraryWorkgroupNameStr() + "'", "Google Fonts"},
     };
     sqlite3* memory = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &memory));
@@ -142,7 +153,7 @@ TEST_F(FontListTest, AMetadataRowReadsItsMissingCells)
     {
         const std::vector<std::string> values = {
             "1", c.activation,     "1", "'Full'", "'Display'", "'PS'", "99",        "'TrueType'", "'1.0'", c.path,
-            "2", c.classification, "3", "'Fam'",  "2",         "0",    "'Library'", "0",          "''"};
+            "2", c.classification, "3", "'Fam'",  "2",         "0",    c.library,   "0",          "''"};
         std::string sql = "SELECT ";
         for (size_t i = 0; i < ids.size(); ++i)
             sql += (i ? ", " : "") + values[i] + " AS \"" + ids[i] + "\"";
@@ -166,6 +177,10 @@ TEST_F(FontListTest, AMetadataRowReadsItsMissingCells)
         // The names come first, so they are set also when the row ends.
         EXPECT_EQ("Display", font.menuAKADisplayName()) << c.name;
         EXPECT_EQ(c.cached ? "Fam" : "", font.familyName()) << c.name;
+        if (c.cached)
+        {
+            EXPECT_EQ(c.shownLibrary, font.workgroup()) << c.name;
+        }
     }
     sqlite3_close(memory);
 }

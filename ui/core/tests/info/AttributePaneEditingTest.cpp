@@ -213,6 +213,8 @@ TEST_F(AttributePaneEditingTest, LibraryTypesAndOfflineRefuseAssignmentAndRevert
     mHost->online = false;
     mView.selection = {0};
     mPane->setNameOfRow("Heavy", 0);
+    // The rename goes out from a thread of its own.
+    Drain();
     mPane->deleteAttributes();
     const auto requests = mHost->Requests();
     ASSERT_GE(requests.size(), 2u);
@@ -268,6 +270,75 @@ TEST_F(AttributePaneEditingTest, AddSkipsTakenNamesAndStartsEditingTheNewRow)
     EXPECT_EQ(mPane->nameAtRow(2), "Keyword 4");
     EXPECT_EQ(mView.editedRow, std::optional<TSInt64>(2));
     EXPECT_EQ(mView.selection, std::vector<TSInt64>{2});
+}
+
+// An add while the agent is stopped: the row shows at once with its name
+// open for typing, and a list reload meanwhile keeps it; the name typed
+// over it is kept and, once the agent goes on, sent as the rename of the
+// keyword the add made, whether the add's answer came in time or the
+// request was carried out after its time-out. No alert.
+TEST_F(AttributePaneEditingTest, ANameTypedWhileTheAgentIsStoppedIsSentOnceItAnswers)
+{
+    mStrings->Set("Localizable", "NewKeywordName", "Keyword");
+    for (const bool timesOut : {false, true})
+    {
+        SCOPED_TRACE(timesOut ? "the add's answer times out" : "the add's answer comes");
+        ShowType(kAttributeType_Keyword, {MakeAttribute<KeywordProxy>(1, "Alpha")});
+        mHost->agentNames = {"Alpha"};
+        const size_t before = mHost->Requests().size();
+        const size_t alerts = mAlerts->Shown().size();
+        mHost->Stop();
+        mHost->timeOutNext = timesOut;
+        const int calls = mHost->calls.load();
+        mPane->addAttribute();
+        ASSERT_EQ(mPane->numberOfRows(), 2);
+        EXPECT_EQ(mPane->nameAtRow(1), "Keyword 1");
+        EXPECT_EQ(mView.editedRow, std::optional<TSInt64>(1));
+        // The add is out, waiting for the agent, when the name is typed.
+        ASSERT_TRUE(TurnUntil([&] { return mHost->calls.load() == calls + 1; }));
+        mPane->setNameOfRow("Serif Display", 1);
+        mPane->reloadAttributeListOfType(kAttributeType_Keyword);
+        auto reloaded = std::make_shared<std::atomic<bool>>(false);
+        mPane->runAfterQueuedSteps([reloaded] { reloaded->store(true); });
+        ASSERT_TRUE(TurnUntil([&] { return reloaded->load(); }));
+        ASSERT_EQ(mPane->numberOfRows(), 2);
+        EXPECT_EQ(mPane->nameAtRow(1), "Serif Display");
+        mHost->Resume();
+        Drain();
+        // The add (sent again after its time-out), then the rename.
+        const auto requests = mHost->Requests();
+        ASSERT_EQ(requests.size(), before + (timesOut ? 3 : 2));
+        for (size_t i = before; i + 1 < requests.size(); ++i)
+        {
+            EXPECT_EQ(requests[i].kind, "add");
+            EXPECT_EQ(requests[i].name, "Keyword 1");
+        }
+        EXPECT_EQ(requests.back().kind, "rename");
+        EXPECT_EQ(requests.back().name, "Serif Display");
+        EXPECT_NE(requests.back().attributeID, 0u);
+        ASSERT_EQ(mPane->numberOfRows(), 2);
+        EXPECT_EQ(mPane->nameAtRow(1), "Serif Display");
+        EXPECT_EQ(mAlerts->Shown().size(), alerts);
+    }
+}
+
+// A rename while the agent is stopped returns at once with the new name
+// shown, and reaches the agent once it goes on.
+TEST_F(AttributePaneEditingTest, ARenameWhileTheAgentIsStoppedHoldsNoWindow)
+{
+    ShowType(kAttributeType_Style, {MakeAttribute<StyleProxy>(21, "Bold")});
+    mHost->Stop();
+    const auto start = std::chrono::steady_clock::now();
+    mPane->setNameOfRow("Heavy", 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the rename held the window";
+    EXPECT_EQ(mPane->nameAtRow(0), "Heavy");
+    mHost->Resume();
+    Drain();
+    const auto requests = mHost->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().kind, "rename");
+    EXPECT_EQ(requests.back().attributeID, 21u);
+    EXPECT_EQ(requests.back().name, "Heavy");
 }
 
 TEST_F(AttributePaneEditingTest, RenameTrimsSpacesAndTabsAndIgnoresBlankNames)

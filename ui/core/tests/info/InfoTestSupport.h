@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,6 +18,7 @@
 
 #include "AttributeInfoController.h"
 #include "CoreErrorCodes.h"
+#include "GWaitable.h"
 #include "IDialogSuppression.h"
 #include "UiTestSupport.h"
 
@@ -85,6 +87,23 @@ public:
     std::atomic<bool> failNextAssign{false};
     // Names the agent already holds (add answers kItemAlreadyExists).
     std::set<std::string> agentNames;
+    // A stopped agent: adds and renames wait until Resume (at most a
+    // minute, so that a window that waits fails its test rather than hangs).
+    void Stop()
+    {
+        std::lock_guard<std::mutex> guard(mStopLock);
+        mStopped = true;
+    }
+    void Resume()
+    {
+        std::lock_guard<std::mutex> guard(mStopLock);
+        mStopped = false;
+        mResumed.notify_all();
+    }
+    // The next add or rename is carried out, its answer too late: a time-out.
+    std::atomic<bool> timeOutNext{false};
+    // The adds and renames made so far, counted as they go out.
+    std::atomic<int> calls{0};
     EFontResponder responder = kFontResponder_FontPane;
     std::atomic<int> offlineAlerts{0};
     std::atomic<int> menuTitleResets{0};
@@ -137,6 +156,7 @@ public:
     }
     bool addAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError* error) override
     {
+        WaitWhileStopped();
         std::lock_guard<std::mutex> guard(mLock);
         mRequests.push_back({"add", 0, attribute->name(), {}, 0, -1});
         if (agentNames.count(attribute->name()))
@@ -145,17 +165,23 @@ public:
             return false;
         }
         attribute->setAttributeID(900 + static_cast<TUInt32>(mRequests.size()));
+        agentNames.insert(attribute->name());
         // The agent's list now holds it, as its change report would say.
         for (auto& [type, list] : mLists)
             if (!list.empty() && list.front()->kind() == attribute->kind())
                 list.push_back(attribute);
-        return true;
+        return !TimedOut(error);
     }
-    bool renameAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError*) override
+    bool renameAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError* error) override
     {
+        WaitWhileStopped();
         std::lock_guard<std::mutex> guard(mLock);
         mRequests.push_back({"rename", attribute->attributeID(), attribute->name(), {}, 0, -1});
-        return true;
+        for (auto& [type, list] : mLists)
+            for (auto& listed : list)
+                if (listed->kind() == attribute->kind() && listed->attributeID() == attribute->attributeID())
+                    listed = attribute;
+        return !TimedOut(error);
     }
     bool deleteAttribute(const TAttributeList& attributes, TError*) override
     {
@@ -188,6 +214,23 @@ public:
     std::atomic<int> fills{0};
 
 private:
+    void WaitWhileStopped()
+    {
+        ++calls;
+        std::unique_lock<std::mutex> guard(mStopLock);
+        mResumed.wait_for(guard, std::chrono::minutes(1), [&] { return !mStopped; });
+    }
+    bool TimedOut(TError* error)
+    {
+        if (!timeOutNext.exchange(false))
+            return false;
+        *error = GCoreAgentError{GTimedWaitable::kWaitTimedOutErr, "timed out", ""};
+        return true;
+    }
+    std::mutex mStopLock;
+    std::condition_variable mResumed;
+    bool mStopped = false;
+
     void Record(const char* kind, const std::shared_ptr<AttributeProxy>& attribute, const TFontProxyList& fonts,
                 TUInt32 workgroupID)
     {

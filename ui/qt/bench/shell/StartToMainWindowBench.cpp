@@ -4,9 +4,9 @@
 // (StartupAnchorProgram). The difference is the GUI's part; goal: under
 // 1 s. Wall time: the children's work is not this process's CPU time.
 //
-// On screen means mapped and viewable as xwininfo reports it, polled; the
-// first paint follows within the frame. Each run quits the program (SIGTERM)
-// and waits for its end outside the timing. The first start in the prepared
+// On screen means mapped and viewable as one look at the X server finds it
+// (UiQtWindowLook.h), polled; the first paint follows within the frame. Each
+// run quits the program (SIGTERM) and waits for its end outside the timing. The first start in the prepared
 // home is its own figure (cold: nothing of the program's is in the home yet,
 // and the agent started just before, its start-up pass over the library
 // still running, as after a login; the page cache is whatever the machine
@@ -71,7 +71,7 @@ std::string WhyNoMainWindow(ProgramProcess& program, const std::string& display)
         return "the program ended before its main window showed, status " + std::to_string(program.WaitForExit(0));
     std::string waiting;
     for (const SWindow& window : Windows(display))
-        if (!IsMainWindowTitle(window.name) && IsViewable(display, window))
+        if (!IsMainWindowTitle(window.name) && window.viewable)
             waiting += " [" + window.name + "]";
     if (!waiting.empty())
         return "a window other than the main window is waiting for the user:" + waiting;

@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -166,6 +167,40 @@ bool AttributesTableView::edit(const QModelIndex& index, EditTrigger trigger, QE
     return QTableView::edit(index, trigger, event);
 }
 
+void AttributesTableView::reload()
+{
+    // The name editor open on the current row, if any.
+    const auto openEditor = [this]() -> QLineEdit*
+    {
+        if (state() != EditingState)
+            return nullptr;
+        for (QLineEdit* field : viewport()->findChildren<QLineEdit*>())
+            if (field->isVisible())
+                return field;
+        return nullptr;
+    };
+    const auto controller = mController.lock();
+    const QLineEdit* editor = openEditor();
+    const std::shared_ptr<AttributeProxy> edited =
+        editor && controller ? controller->attributeProxyAtRow(currentIndex().row()) : nullptr;
+    const QString typed = editor ? editor->text() : QString();
+    mModel->reload();
+    if (!edited)
+        return;
+    for (TSInt64 row = 0; row < controller->numberOfRows(); ++row)
+        if (controller->attributeProxyAtRow(row) == edited)
+        {
+            const QModelIndex index = mModel->index(static_cast<int>(row), AttributesTableModel::kNameColumn);
+            setCurrentIndex(index);
+            QAbstractItemView::edit(index);
+            if (QLineEdit* again = openEditor())
+                again->setText(typed);
+            return;
+        }
+    // The item is gone: its edit ends with it.
+    controller->setIsInInlineEditMode(false);
+}
+
 void AttributesTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(editor, hint);
@@ -252,7 +287,7 @@ void AttributesPaneView::reloadData()
     // A reload keeps the selected rows, as far as they still exist.
     const std::vector<TSInt64> rows = selectedRows();
     mReloading = true;
-    mTable->attributesModel()->reload();
+    mTable->reload();
     selectRows(rows);
     mReloading = false;
 }

@@ -9,7 +9,8 @@
 // The model never flips a state itself: a toggle of a check box goes to the
 // pane's assignAttribute, which shows the outcome. The table records the
 // item under each press, sends Backspace and Delete to the pane's delete,
-// and reports the start and end of a name edit. GUI thread.
+// and reports the start and end of a name edit, which a reload does not
+// end. GUI thread.
 
 #include <QAbstractTableModel>
 #include <QTableView>
@@ -50,6 +51,9 @@ public:
     explicit AttributesTableView(QWidget* parent = nullptr);
     void setController(const std::shared_ptr<AttributeInfoController>& controller);
     AttributesTableModel* attributesModel() const { return mModel; }
+    // Reads the rows again; a name being typed goes on in an editor opened
+    // again on its item's row, with what was typed so far.
+    void reload();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

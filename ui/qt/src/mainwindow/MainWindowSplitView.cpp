@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSplitterHandle>
+#include <algorithm>
 #include <sstream>
 
 #include "GUserDefaults.h"
@@ -268,23 +269,33 @@ void MainWindowMainSplitView::KeepDividersInLimits(int dividerIndex)
 
 void MainWindowMainSplitView::resizeEvent(QResizeEvent* event)
 {
-    const QList<int> before = sizes();
+    const QList<int> shown = sizes();
     QSplitter::resizeEvent(event);
     const double oldWidth = event->oldSize().width();
     const double width = event->size().width();
-    if (count() != 3 || before.size() != 3 || isAnimatingViews() || oldWidth <= 0 || oldWidth == width)
+    if (count() != 3 || shown.size() != 3 || isAnimatingViews() || oldWidth <= 0 || oldWidth == width)
         return;
+    // Panes other than the last resize left them were set by the user. The
+    // layout starts from those, not from what a narrower window squeezed
+    // them to (the limits, the panes' least widths).
+    if (mUserSizes.size() != 3 || shown != mGiven)
+    {
+        mUserSizes = shown;
+        mUserWidth = oldWidth;
+    }
     const double t = handleWidth();
     const double h = event->size().height();
     MainWindowLayout::SMainSplitFrames old;
-    old.left = {0, 0, double(before[0]), h};
-    old.middle = {before[0] + t, 0, double(before[1]), h};
-    old.right = {before[0] + before[1] + 2 * t, 0, double(before[2]), h};
+    old.left = {0, 0, double(mUserSizes[0]), h};
+    old.middle = {mUserSizes[0] + t, 0, double(mUserSizes[1]), h};
+    old.right = {mUserSizes[0] + mUserSizes[1] + 2 * t, 0, double(mUserSizes[2]), h};
     const bool rightCollapsed = isViewCollapsed(2);
     const MainWindowLayout::SMainSplitFrames frames = MainWindowLayout::mainSplitResize(
-        old, oldWidth, width, h, t, rightCollapsed, rightCollapsed, false, mWindowMinWidth);
-    if (frames.changed)
-        setSizes({qRound(frames.left.w), qRound(frames.middle.w), qRound(frames.right.w)});
+        old, mUserWidth, width, h, t, rightCollapsed, rightCollapsed, false, mWindowMinWidth);
+    if (!frames.changed)
+        return;
+    setSizes({qRound(frames.left.w), std::max(0, qRound(frames.middle.w)), qRound(frames.right.w)});
+    mGiven = sizes();
 }
 
 MainWindowFontSplitView::MainWindowFontSplitView(QWidget* parent)

@@ -67,7 +67,9 @@ private:
 };
 
 // The left | middle | right split. A resize goes to the middle pane, then
-// the side panes' limits apply; a dragged divider stays inside them.
+// the side panes' limits apply; a dragged divider stays inside them. Each
+// resize starts from the panes as the user left them, so a window made
+// narrow and wide again has its panes back as they were.
 class MainWindowMainSplitView : public MainWindowSplitView
 {
     Q_OBJECT
@@ -86,6 +88,11 @@ private:
     void KeepDividersInLimits(int dividerIndex);
     double mWindowMinWidth = 800;
     bool mLimiting = false;
+    // The panes' widths as the user last left them (a drag, a pane hidden
+    // or shown) and the split's width then; the sizes the last resize gave.
+    QList<int> mUserSizes;
+    double mUserWidth = 0;
+    QList<int> mGiven;
 };
 
 // The preview pane (top) over the font list (bottom).

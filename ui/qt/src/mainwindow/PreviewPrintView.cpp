@@ -145,6 +145,8 @@ bool PreviewPrintView::Paint(IPreviewPrintSource& source)
     }
     if (painted && file.commit())
         return true;
+    // A paint that failed for a write that failed says why the write did.
+    file.discard();
     Alert(file.reason().isEmpty()
               ? QString::fromStdString(GLocalizedStrings::Get("WebPagePrintFailedFormat")).replace("{0}", target)
               : file.reason());

@@ -1,10 +1,17 @@
 #include "PrintedFile.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QFileInfo>
 #include <QLocale>
-#include <QStorageInfo>
 
 #include "GLocalizedStrings.h"
+#include "PrintedFileDevice.h"
 
 namespace
 {
@@ -13,62 +20,129 @@ QString Localized(const char* key)
     return QString::fromStdString(GLocalizedStrings::Get(key));
 }
 
-// Room a disk keeps when a file did not fit: its last blocks, reserved
-// ones and what a file system keeps for itself.
-constexpr qint64 kFullDiskSlack = 256 * 1024;
+// The file meant: the one a link under the name points to, else the name.
+QString Resolved(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+// The mode a new print gets: that of the file it replaces, else what the
+// user's umask leaves of rw for all (the temporary starts private).
+mode_t ModeFor(const std::string& path)
+{
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        return existing.st_mode & 07777;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The room left for this user on the disk holding the folder; -1 unknown.
+qint64 RoomIn(const QString& folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize);
+}
 }  // namespace
 
-PrintedFile::PrintedFile(const QString& path) : mPath(path), mFile(path) {}
+PrintedFile::PrintedFile(const QString& path) : mPath(path) {}
+
+PrintedFile::~PrintedFile() = default;
 
 QIODevice* PrintedFile::open()
 {
     mReason.clear();
-    if (!mFile.open(QIODevice::WriteOnly))
+    mDevice.reset();
+    const std::string target = QFile::encodeName(Resolved(mPath)).toStdString();
+    // A file there that this user may not write is not replaced behind its
+    // owner's back.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
     {
-        Fail();
+        Fail(errno);
         return nullptr;
     }
-    return &mFile;
+    if (mFile.Create(GFileSystemSpec(target)) != 0)
+    {
+        Fail(mFile.GetLastErrno());
+        return nullptr;
+    }
+    if (::fchmod(mFile.GetDescriptor(), ModeFor(target)) != 0)
+    {
+        Fail(errno);
+        return nullptr;
+    }
+    mDevice = std::make_unique<PrintedFileDevice>(mFile);
+    (void)mDevice->open(QIODevice::WriteOnly);
+    return mDevice.get();
 }
 
 bool PrintedFile::commit()
 {
-    if (!mFile.isOpen())
+    if (!mDevice)
         return false;
-    // QSaveFile takes the name only when every write and the flush worked;
-    // otherwise it removes its temporary file.
-    if (mFile.commit())
-        return true;
-    Fail();
-    return false;
+    mDevice->close();
+    if (mDevice->error() != 0)
+    {
+        Fail(mDevice->error());
+        return false;
+    }
+    // Synced, closed, then renamed over the name: until then nothing is
+    // there.
+    if (mFile.Commit(GDurableFile::kReplace, GDurableFile::kSyncAlways) != 0)
+    {
+        Fail(mFile.GetLastErrno());
+        return false;
+    }
+    mDevice.reset();
+    return true;
+}
+
+void PrintedFile::discard()
+{
+    if (!mDevice)
+        return;
+    if (mDevice->error() != 0)
+    {
+        Fail(mDevice->error());
+        return;
+    }
+    mDevice.reset();
+    mFile.Discard();
 }
 
 bool PrintedFile::write(const QByteArray& bytes)
 {
-    if (open() == nullptr)
+    QIODevice* device = open();
+    if (device == nullptr)
         return false;
-    if (mFile.write(bytes) != bytes.size())
-    {
-        Fail();
-        mFile.cancelWriting();
-        (void)mFile.commit();
-        return false;
-    }
+    (void)device->write(bytes);
     return commit();
 }
 
-void PrintedFile::Fail()
+void PrintedFile::Fail(int error)
 {
-    const QString folder = QFileInfo(mPath).absolutePath();
-    const QStorageInfo disk(folder);
-    const qint64 room = disk.isValid() ? disk.bytesAvailable() : -1;
-    // ENOSPC comes back as a resource error; a disk with next to nothing
-    // left is full whatever the last write said.
-    const bool full = mFile.error() == QFileDevice::ResourceError || (room >= 0 && room < kFullDiskSlack);
-    if (full)
+    if (error == 0)
+        error = EIO;
+    mDevice.reset();
+    // The temporary goes first: the room it took is free again, and the
+    // alert names what the disk really has.
+    mFile.Discard();
+    if (error == ENOSPC || error == EDQUOT)
+    {
+        const qint64 room = RoomIn(QFileInfo(Resolved(mPath)).absolutePath());
         mReason = Localized("PrintFileDiskFullFormat")
                       .replace("{0}", mPath)
                       .replace("{1}", QLocale().formattedDataSize(std::max<qint64>(room, 0)));
+    }
     else
-        mReason = Localized("PrintFileNotWrittenFormat").replace("{0}", mPath).replace("{1}", mFile.errorString());
+        mReason = Localized("PrintFileNotWrittenFormat")
+                      .replace("{0}", mPath)
+                      .replace("{1}", QString::fromLocal8Bit(std::strerror(error)));
 }

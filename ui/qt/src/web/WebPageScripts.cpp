@@ -1,20 +1,23 @@
 #include "WebPageScripts.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "GFileSystemSpec.h"
+#include "GProcessInfo.h"
 #include "PasteboardWebView.h"
 
 namespace WebPageScripts
 {
 QString resourcesFolder()
 {
-    char executable[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    return QString::fromLocal8Bit(executable, length > 0 ? length : 0) + "-resources/";
+    // Also once the program's file was replaced while it runs (an upgrade):
+    // its resources lie beside the path it was started from.
+    GFileSystemSpec program;
+    if (GProcessInfo::OSGetCurrentProcessPath(program) != 0)
+        return QStringLiteral("-resources/");
+    return QString::fromLocal8Bit(program.GetFullPath().c_str()) + "-resources/";
 }
 
 QString readResource(const QString& path)

@@ -3,12 +3,17 @@
 // a line edit, suppressible sheets and modal alerts with their mnemonics,
 // tool tips under a resting mouse, the rule in a text edit, the growing
 // text view, file panels, a pinned view, modifier keys, menus, header
-// layouts, colours and the relevance bar.
+// layouts, colours, the relevance bar, and the print writer on disks that
+// fill or fail.
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,11 +29,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
@@ -46,11 +54,14 @@
 #include "FmTestSandbox.h"
 #include "EntryValidators.h"
 #include "FilePanels.h"
+#include "FmFaultInjection.h"
+#include "FmSmallDisk.h"
 #include "GBeep.h"
 #include "GQtAlertPresenter.h"
 #include "GUserDefaults.h"
 #include "KinseekerLevelIndicator.h"
 #include "LocalizeNibs.h"
+#include "PrintedFile.h"
 #include "ShellCategories.h"
 #include "ShellKitGallery.h"
 #include "ShellTextHelpers.h"
@@ -151,6 +162,44 @@ int CountInRow(const QImage& image, int y, QRgb color)
         if (image.pixel(x, y) == color)
             ++count;
     return count;
+}
+
+// A PDF of three pages, each with a picture of noise no compression
+// shrinks (some 200 KiB in all), written through the device.
+void PaintNoisePdf(QIODevice& device)
+{
+    QImage noise(240, 240, QImage::Format_RGB32);
+    quint32 seed = 179;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
+    QPdfWriter writer(&device);
+    QPainter painter(&writer);
+    for (int page = 0; page < 3; ++page)
+    {
+        if (page > 0)
+            writer.newPage();
+        painter.drawText(QPointF(100, 100), QString("Page %1").arg(page + 1));
+        painter.drawImage(QRectF(100, 200, 2400, 2400), noise);
+    }
+}
+
+// A PDF's page count as pdfinfo reads it; 0 for a file it cannot read.
+int PdfPages(const QString& file)
+{
+    QProcess run;
+    run.start("pdfinfo", {file});
+    if (!run.waitForFinished(30000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return 0;
+    return QString::fromUtf8(run.readAllStandardOutput()).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt();
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 }  // namespace
 
@@ -762,6 +811,101 @@ private slots:
         slider.setValue(50);
         QCOMPARE(slider.FillWidth(90), 50.0);
         QCOMPARE(slider.barColor(), KinseekerSlider::defaultBarColor());
+    }
+
+    // A print onto a small disk of the test's own with 0, 8, 20 or 60 KiB
+    // left, all less than the PDF, over a file of that name from before:
+    // the job fails, its reason names the disk as full with the room it
+    // has once the job's temporary is gone, the old file stays as it was
+    // and nothing else is left on the disk; the next print into a sound
+    // folder is whole.
+    void aPrintThatFillsTheDiskPartWayFailsAndLeavesTheOldFile_data()
+    {
+        QTest::addColumn<unsigned long long>("room");
+        for (const unsigned long long kib : {0ull, 8ull, 20ull, 60ull})
+            QTest::addRow("%llu KiB", kib) << kib * 1024;
+    }
+
+    void aPrintThatFillsTheDiskPartWayFailsAndLeavesTheOldFile()
+    {
+        QFETCH(unsigned long long, room);
+        if (::access("/usr/bin/pdfinfo", X_OK) != 0)
+            QSKIP("pdfinfo is not installed");
+        mStrings->Set(GLocalizedStrings::kDefaultTable, "PrintFileDiskFullFormat", "{0} is full ({1} free)");
+        const std::string temp = FmTestMakeTempFolder("printed-file");
+        const QString folder = QString::fromStdString(temp + "/disk");
+        const ScopedMount disk = ScopedMount::SmallDisk(folder.toStdString(), "512k");
+        if (!disk.Mounted())
+            QSKIP("a tmpfs cannot be mounted here (needs root)");
+        const QString target = folder + "/previews.pdf";
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old print") == 13);
+        old.close();
+        QVERIFY(LeaveRoom(folder.toStdString(), room));
+
+        PrintedFile file(target);
+        QIODevice* device = file.open();
+        QVERIFY2(device != nullptr, qPrintable(file.reason()));
+        PaintNoisePdf(*device);
+        QVERIFY(!file.commit());
+        const unsigned long long left = RoomLeft(folder.toStdString());
+        QVERIFY2(left >= room, qPrintable(QString::number(left)));
+        const QString said = file.reason();
+        QVERIFY2(said.startsWith(target + " is full ("), qPrintable(said));
+        QVERIFY2(said.contains(QLocale().formattedDataSize(static_cast<qint64>(left))), qPrintable(said));
+        QCOMPARE(FilesIn(folder), (QStringList{"filler", "previews.pdf"}));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the old print"));
+        old.close();
+
+        const QString sound = QString::fromStdString(temp) + "/previews.pdf";
+        PrintedFile next(sound);
+        device = next.open();
+        QVERIFY2(device != nullptr, qPrintable(next.reason()));
+        PaintNoisePdf(*device);
+        QVERIFY2(next.commit(), qPrintable(next.reason()));
+        QCOMPARE(PdfPages(sound), 3);
+        QVERIFY(QFileInfo(sound).size() > 64 * 1024);
+    }
+
+    // A write, the sync or the rename of a print that fails (a write in
+    // the middle of the job, which the PDF writer goes on after): the job
+    // fails with the OS's reason, the old file stays and nothing else is
+    // left beside it.
+    void aPrintWhoseWriteSyncOrRenameFailsLeavesTheOldFile_data()
+    {
+        QTest::addColumn<unsigned>("op");
+        QTest::addColumn<unsigned long>("at");
+        QTest::addColumn<int>("error");
+        QTest::addRow("the second write, EIO") << unsigned(kFmFaultWrite) << 2ul << EIO;
+        QTest::addRow("the sync, EIO") << unsigned(kFmFaultSync) << 1ul << EIO;
+        QTest::addRow("the rename, EROFS") << unsigned(kFmFaultRename) << 1ul << EROFS;
+    }
+
+    void aPrintWhoseWriteSyncOrRenameFailsLeavesTheOldFile()
+    {
+        QFETCH(unsigned, op);
+        QFETCH(unsigned long, at);
+        QFETCH(int, error);
+        mStrings->Set(GLocalizedStrings::kDefaultTable, "PrintFileNotWrittenFormat", "{0} not written: {1}");
+        const QString folder = QString::fromStdString(FmTestMakeTempFolder("printed-file-fault"));
+        const QString target = folder + "/previews.pdf";
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old print") == 13);
+        old.close();
+        PrintedFile file(target);
+        {
+            const FmScopedFault fault(op, at, error, folder.toStdString());
+            QIODevice* device = file.open();
+            QVERIFY2(device != nullptr, qPrintable(file.reason()));
+            PaintNoisePdf(*device);
+            QVERIFY(!file.commit());
+            QVERIFY(FmFaultFired());
+        }
+        QCOMPARE(file.reason(), target + " not written: " + QString::fromLocal8Bit(std::strerror(error)));
+        QCOMPARE(FilesIn(folder), QStringList{"previews.pdf"});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the old print"));
     }
 
     void theGalleryIsDrawnUnderXvfb()

@@ -16,14 +16,18 @@
 // helper reads nothing more, not even a quit). FAKE_LIMNOGRAPH_LOG names a file to
 // which it appends "<pid> <arguments>" at start. FAKE_LIMNOGRAPH_REPLY
 // picks a faulty answer instead: "no-err", "err-7", "two-entries", "no-2x",
-// "empty", "exit-after-answer" (a good answer, then the helper exits), or
-// "no-serve" (never answers, not even the ping).
+// "empty", "exit-after-answer" (a good answer, then the helper exits),
+// "deaf-after-answer" (a good answer, then its receiver ends while the
+// process stays, as in a helper on its way out, and then
+// FAKE_LIMNOGRAPH_GONE_MARK names a file it makes), or "no-serve" (never
+// answers, not even the ping).
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,13 +191,13 @@ int main(int argc, char** argv)
     if (GOrchidraConfig::OSGetNameServerDatabaseFileSpec(nameServer) == 0)
         GNameServer::GetSharedInstance().SetNameServerFileSpec(nameServer);
 
-    GIPCClient client(ownName, agentName);
-    if (client.StartReceiving() != 0)
+    auto client = std::make_unique<GIPCClient>(ownName, agentName);
+    if (client->StartReceiving() != 0)
         return 1;
     std::vector<char> message;
     for (;;)
     {
-        const TUInt32 wait = client.GetDataAccumulator().WaitForData(1000, message, true);
+        const TUInt32 wait = client->GetDataAccumulator().WaitForData(1000, message, true);
         if (wait == GTimedWaitable::kWaitTimedOutErr)
             continue;
         if (wait != 0)
@@ -211,7 +215,7 @@ int main(int argc, char** argv)
             if (const GValue* pStopping = request.GetValuePtrForKey(K::GetKinseekerIsStoppingKey()))
                 pStopping->GetBooleanValue(stopping, 0);
             if (!stopping)
-                client.SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()));
+                client->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()));
             return 0;
         }
         if (mode != "empty")
@@ -220,8 +224,16 @@ int main(int argc, char** argv)
             (glyphs ? GlyphAnswer(request) : PNGAnswer(request, mode)).WriteToXMLStream(xml, "", true, 0);
             data = xml.str();
         }
-        client.SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()));
+        client->SendRequestAsync(data.c_str(), static_cast<TUInt32>(data.size()));
         if (mode == "exit-after-answer")
             return 0;
+        if (mode == "deaf-after-answer")
+        {
+            client.reset();
+            if (const char* mark = std::getenv("FAKE_LIMNOGRAPH_GONE_MARK"))
+                std::ofstream(mark) << ::getpid() << '\n';
+            GSystem::OSSleep(600000);
+            return 0;
+        }
     }
 }

@@ -40,6 +40,7 @@
 #include <map>
 #include <optional>
 
+#include "LOAdapter.h"
 #include "LODocumentFontCollector.h"
 #include "LODocumentPackage.h"
 #include "LOGraphicLink.h"
@@ -48,6 +49,7 @@
 #include "LOUndoLock.h"
 #include "LOUnoStrings.h"
 #include "LOWriterFrameMatch.h"
+#include "LOXmlStream.h"
 #include "PluginTraceLog.h"
 
 using namespace css;
@@ -224,8 +226,10 @@ void AddWriterGraphics(const uno::Reference<frame::XModel>& model, std::vector<S
         for (const LOPackageLink& link : read.Links())
         {
             const auto frame = static_cast<size_t>(link.frame);
-            // A group's picture is a shape of the drawing, read below.
-            if (link.frame >= 0 && frames[frame].inGroup)
+            // A group's picture is a shape of the drawing, read below; an
+            // image soffice dropped for another of its frame's is no link
+            // of the document.
+            if ((link.frame >= 0 && frames[frame].inGroup) || !link.shown)
                 continue;
             const int object = link.frame >= 0 ? matched[frame] : -1;
             try
@@ -262,11 +266,10 @@ std::vector<SLinkedGraphic> LinkedGraphics(const uno::Reference<frame::XModel>& 
     return links;
 }
 
-// Writer reads the linked file there and then when a frame of its text
-// (not one in a header) is given another graphic: a file of at most this
-// size costs the opening milliseconds; a larger one keeps its frame's link as
-// it stands, so that soffice reads it only when it draws it, as it would the
-// found file's.
+// Writer is given a relinked picture whole (LOGraphicLink.h), read here at
+// once: a file of at most this size costs the opening milliseconds; a larger
+// one keeps its frame's link as it stands, so that soffice reads it only when
+// it draws it, as it would the found file's.
 constexpr off_t kMaxWriterRelinkBytes = off_t{8} << 20;
 // Likewise the picture it decodes there and then, at 4 bytes a pixel
 // whatever its file's size: an 8 MiB photograph (a JPEG's 2 to 3 bits a
@@ -288,6 +291,26 @@ const char* WhyNotReadAtOnce(const std::string& file)
          std::uint64_t{size.width} * size.height > kMaxWriterRelinkPixels))
         return "Writer would decode";
     return nullptr;
+}
+
+// A regular file's bytes, read without waiting, or none when it is larger than limit or unreadable.
+std::optional<uno::Sequence<sal_Int8>> ReadAtMost(const std::string& file, off_t limit)
+{
+    std::vector<sal_Int8> bytes;
+    bool whole = false;
+    LOXmlReadRegularFile(file,
+                         [&](const LOXmlSource& source)
+                         {
+                             char buffer[64 * 1024];
+                             int n = 0;
+                             while (static_cast<off_t>(bytes.size()) <= limit &&
+                                    (n = source(buffer, static_cast<int>(sizeof buffer))) > 0)
+                                 bytes.insert(bytes.end(), buffer, buffer + n);
+                             whole = n == 0 && static_cast<off_t>(bytes.size()) <= limit;
+                         });
+    if (!whole)
+        return std::nullopt;
+    return uno::Sequence<sal_Int8>(bytes.data(), static_cast<sal_Int32>(bytes.size()));
 }
 
 // Writer's graphic frame given a graphic that links the file: Writer swaps
@@ -312,9 +335,9 @@ void SetWriterGraphic(const uno::Reference<beans::XPropertySet>& frame,
 }
 
 // Has the graphic object link the file, read when soffice draws it (a
-// drawing's shape links its graphic's origin), or, in Writer, at once if it
-// is small, and not at all if it is not; the document's modified state is
-// kept and no undo step made: the user changed nothing.
+// drawing's shape links its graphic's origin), or, in Writer, read whole at
+// once if it is small, and not at all if it is not; the document's modified
+// state is kept and no undo step made: the user changed nothing.
 void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<beans::XPropertySet>& object,
             const std::string& file)
 {
@@ -328,7 +351,21 @@ void Relink(const uno::Reference<frame::XModel>& model, const uno::Reference<bea
         OutputIndentedAndFormattedString(0, ">>> Left the link as it stands: %s \"%s\" at once", why, file.c_str());
         return;
     }
-    const uno::Reference<graphic::XGraphic> graphic = LOGraphicLink::Make(url);
+    uno::Reference<graphic::XGraphic> graphic;
+    if (writer)
+    {
+        const std::optional<uno::Sequence<sal_Int8>> bytes = ReadAtMost(file, kMaxWriterRelinkBytes);
+        if (!bytes)
+        {
+            OutputIndentedAndFormattedString(0, ">>> Left the link as it stands: \"%s\" is not read whole",
+                                             file.c_str());
+            return;
+        }
+        graphic = LOGraphicLink::MakeRead(url, *bytes, LOAdapter::Get().GetContext());
+    }
+    // A file holding no picture soffice reads is linked as the import links it, shown as soffice shows it.
+    if (!graphic.is())
+        graphic = LOGraphicLink::Make(url);
     if (!graphic.is())
         return;
     const bool modified = LODocumentModel::IsModified(model);

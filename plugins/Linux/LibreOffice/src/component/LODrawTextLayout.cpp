@@ -5,12 +5,14 @@
 #include <optional>
 
 #include <com/sun/star/beans/PropertyState.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/drawing/HomogenMatrix3.hpp>
 #include <com/sun/star/drawing/TextFitToSizeType.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XMasterPageTarget.hpp>
@@ -284,9 +286,23 @@ private:
                     mFitters.push_back(properties);
                 if (mRemember != nullptr || !sizing.SizedByItsText() || !NamesAWantedFamily(shape))
                     return;
-                if (type == kCustomShape)
+                if (type != kCustomShape)
+                {
+                    if (LayOutAgain(properties))
+                        ++mCount;
+                    return;
+                }
+                // A turned or upside-down shape grows about a place of its
+                // turned box that a file's place does not give: it is laid
+                // out from where the host left it, as the import would have
+                // gone on, until its size holds.
+                sal_Int32 substitutes = -1;
+                if (Upright(properties))
+                {
+                    substitutes = uno::Reference<drawing::XShape>(shape, uno::UNO_QUERY_THROW)->getSize().Height;
                     PutBackStoredSize(shape);
-                if (LayOutAgain(properties))
+                }
+                if (FitToItsText(properties, substitutes))
                     ++mCount;
             }
         }
@@ -366,7 +382,8 @@ private:
     }
 
     // A custom shape fits itself to its text from the size it has, which the
-    // substitute gave it: it starts again from the file's place and size.
+    // substitute gave it: an upright one starts again from the file's place
+    // and size.
     void PutBackStoredSize(const uno::Reference<uno::XInterface>& shape)
     {
         const SStoredShape* own = StoredShape();
@@ -383,6 +400,24 @@ private:
                    ->getPropertyValue("TextAutoGrowWidth") >>= growsInWidth);
         box->setSize(awt::Size(growsInWidth ? static_cast<sal_Int32>(own->width) : box->getSize().Width,
                                static_cast<sal_Int32>(own->height)));
+    }
+
+    // Whether the shape is neither turned nor flipped upside down: its box's
+    // corner is its Position and the file's place (soffice holds a vertical
+    // flip as a turn, where Position names another corner).
+    static bool Upright(const uno::Reference<beans::XPropertySet>& shape)
+    {
+        drawing::HomogenMatrix3 matrix;
+        if (!(shape->getPropertyValue("Transformation") >>= matrix) || matrix.Line1.Column2 != 0 ||
+            matrix.Line2.Column1 != 0 || matrix.Line1.Column1 <= 0 || matrix.Line2.Column2 <= 0)
+            return false;
+        uno::Sequence<beans::PropertyValue> geometry;
+        (void)(shape->getPropertyValue("CustomShapeGeometry") >>= geometry);
+        bool flipped = false;
+        for (const beans::PropertyValue& each : geometry)
+            if (each.Name == "MirroredY")
+                (void)(each.Value >>= flipped);
+        return !flipped;
     }
 
     // Whether the family is a given one; remembering, whether soffice lacks
@@ -563,6 +598,16 @@ private:
                    : nullptr;
     }
 
+    // Whether the file's record of the table being visited stands for its
+    // rows: they are the table's, or the file gives none (a PowerPoint
+    // file's, whose import measures them its own way, which stands).
+    bool FileHoldsTheRows(sal_Int32 rows)
+    {
+        const SStoredShape* own = StoredShape();
+        return own != nullptr && own->kind == SStoredShape::EKind::kTable &&
+               (own->rowHeights.empty() || own->rowHeights.size() == static_cast<size_t>(rows));
+    }
+
     // The rows at 0 and the box at its least lay each row out to its text's
     // height, which a row of that height or less held; the rows' heights and
     // the box are then put back.
@@ -579,7 +624,7 @@ private:
         for (sal_Int32 row = 0; row < range->getRows()->getCount() && !substituted && mLeft > 0; ++row)
             for (sal_Int32 column = 0; column < columns && !substituted && mLeft > 0; ++column, --mLeft)
                 substituted = NamesAWantedFamily(cells->getCellByPosition(column, row));
-        if (!substituted || StoredTable(range->getRows()->getCount()) != nullptr)
+        if (!substituted || FileHoldsTheRows(range->getRows()->getCount()))
             return;
         const uno::Reference<table::XTableRows> rows = range->getRows();
         const std::vector<sal_Int32> stored = Heights(rows);
@@ -603,6 +648,33 @@ private:
         mRemember->tables.emplace_back(uno::Reference<uno::XInterface>(shape, uno::UNO_QUERY), std::move(fromText));
     }
 
+    // A custom shape's text area follows its size (a round rectangle's
+    // corners take more of a taller box), and a layout fits the box to its
+    // text as the size before it let it: from the file's size one layout
+    // ends where the import ends, or, where the taller box's text area holds
+    // fewer words a line, higher than the text needs (up to some times
+    // higher than the substitute left it). A box that ends higher than the
+    // substitute's height (any box, for a height of -1) is laid out until
+    // its size holds, at most kMaxFittings times: soffice's own layouts of
+    // its text end there.
+    static bool FitToItsText(const uno::Reference<beans::XPropertySet>& properties, sal_Int32 substitutes)
+    {
+        const uno::Reference<drawing::XShape> box(properties, uno::UNO_QUERY);
+        if (!LayOutAgain(properties))
+            return false;
+        if (!box.is() || box->getSize().Height <= substitutes)
+            return true;
+        for (int fitting = 0; fitting < kMaxFittings; ++fitting)
+        {
+            const awt::Size before = box->getSize();
+            (void)LayOutAgain(properties);
+            const awt::Size after = box->getSize();
+            if (after.Width == before.Width && after.Height == before.Height)
+                break;
+        }
+        return true;
+    }
+
     // Sets the attribute to its value, which formats the text, and puts its
     // state back: a value the shape did not hold itself is cleared again.
     static bool LayOutAgain(const uno::Reference<beans::XPropertySet>& properties)
@@ -622,6 +694,9 @@ public:
     std::shared_ptr<const LOStoredShapes> TakeStored() { return std::move(mStored); }
 
 private:
+    // A box settles in a few layouts; one whose lines flip between two
+    // sizes stops here.
+    static constexpr int kMaxFittings = 8;
     static inline const rtl::OUString kTableShape = "com.sun.star.drawing.TableShape";
     static inline const rtl::OUString kCustomShape = "com.sun.star.drawing.CustomShape";
     static inline const rtl::OUString kGroupShape = "com.sun.star.drawing.GroupShape";
@@ -673,7 +748,7 @@ bool Walk(const uno::Reference<frame::XModel>& model, const std::string& filter,
         // A presentation's slides are made with placeholders; a drawing's
         // pages are not.
         const uno::Reference<presentation::XHandoutMasterSupplier> handout(model, uno::UNO_QUERY);
-        if (LOStoredDocumentShapes::IsPowerPoint(model, filter))
+        if (LOStoredDocumentShapes::IsPowerPoint(filter))
             relayout.SlidesWithTheirMasters(masterPages, drawPages);
         else
         {
@@ -699,9 +774,8 @@ LODrawTextLayout::STableRows LODrawTextLayout::RememberTableRows(const uno::Refe
 {
     static const STableRows kNone;
     STableRows rows;
-    // The file's own sizes serve its tables: there is nothing to guess.
-    if (LOStoredDocumentShapes::IsRead(model, filter))
-        return rows;
+    // A table the file's rows match takes their heights; the others (cells
+    // over whole rows, which soffice makes into fewer rows) are read here.
     Relayout remember(model, filter, {}, kNone, &rows);
     (void)Walk(model, filter, remember);
     rows.stored = remember.TakeStored();

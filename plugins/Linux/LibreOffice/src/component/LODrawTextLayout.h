@@ -46,12 +46,15 @@ constexpr int kMaxPortions = 10000;
 // substitute face made taller than the document's height for it is stored
 // at that taller height, and a row never shrinks below its stored height.
 // The file's own sizes (LOStoredShapes.h) give each row its height again, and
-// a custom shape that grows with its text its size, before soffice fits them
-// to their text in the face it has now, as its import fits them. Where the
-// file gives none (a format not read, a page whose shapes do not match the
-// file's), the rows of a table whose text names a family soffice lacks are
-// read before the opening gives soffice faces: which rows hold no more than
-// their text's height; the other rows hold a height of the document's own.
+// an upright custom shape that grows with its text its size (a turned one
+// grows on from where soffice left it), before soffice fits them to their
+// text in the face it has now, as its import fits them. Where the file
+// gives none (a format not read, a page whose shapes do not match the
+// file's, a table of other rows than the file's: a cell over whole rows
+// makes them one), the rows of a table whose text names a family soffice
+// lacks are read before the opening gives soffice faces: which rows hold no
+// more than their text's height; the other rows hold a height of the
+// document's own.
 struct STableRows
 {
     std::vector<std::pair<css::uno::Reference<css::uno::XInterface>, std::vector<bool>>> tables;

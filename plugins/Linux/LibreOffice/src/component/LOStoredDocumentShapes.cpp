@@ -1,12 +1,12 @@
 #include "LOStoredDocumentShapes.h"
 
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/io/XInputStream.hpp>
 
 #include <algorithm>
 
 #include "LOAdapter.h"
-#include "LODocumentModel.h"
 #include "LODocumentPackage.h"
 #include "PluginTraceLog.h"
 
@@ -44,45 +44,58 @@ void ReadSlides(const uno::Reference<container::XNameAccess>& zip, LOStoredShape
 
 namespace
 {
-const char* const kPowerPointFilters[] = {"Impress MS PowerPoint 2007 XML", "Impress Office Open XML"};
-const char* const kOpenDocumentFilters[] = {"impress8", "draw8", "OpenDocument Presentation Flat XML",
-                                            "OpenDocument Drawing Flat XML"};
-
-// Whether the document of a file was loaded with one of the filters.
-template <size_t N>
-bool LoadedWith(const uno::Reference<frame::XModel>& model, const std::string& filter,
-                const char* const (&filters)[N])
-{
-    if (!model.is() || model->getURL().isEmpty())
-        return false;
-    return std::find(std::begin(filters), std::end(filters), filter) != std::end(filters);
-}
+// A deck's, a slide show's, a template's and a macro deck's, in both flavours.
+const char* const kPowerPointFilters[] = {"Impress MS PowerPoint 2007 XML",
+                                          "Impress MS PowerPoint 2007 XML AutoPlay",
+                                          "Impress MS PowerPoint 2007 XML Template",
+                                          "Impress MS PowerPoint 2007 XML VBA",
+                                          "Impress Office Open XML",
+                                          "Impress Office Open XML AutoPlay",
+                                          "Impress Office Open XML Template"};
 }  // namespace
 
-bool LOStoredDocumentShapes::IsRead(const uno::Reference<frame::XModel>& model, const std::string& filter)
+bool LOStoredDocumentShapes::IsPowerPoint(const std::string& filter)
 {
-    return LoadedWith(model, filter, kOpenDocumentFilters) || LoadedWith(model, filter, kPowerPointFilters);
+    // A template's document, opened untitled, was imported as its file's is.
+    return std::find(std::begin(kPowerPointFilters), std::end(kPowerPointFilters), filter) !=
+           std::end(kPowerPointFilters);
 }
 
-bool LOStoredDocumentShapes::IsPowerPoint(const uno::Reference<frame::XModel>& model, const std::string& filter)
+namespace
 {
-    return LoadedWith(model, filter, kPowerPointFilters);
+// The file the document was imported from: its own, or the template an
+// untitled document was made from, whose shapes the import read.
+rtl::OUString ImportedFrom(const uno::Reference<frame::XModel>& model)
+{
+    if (!model->getURL().isEmpty())
+        return model->getURL();
+    rtl::OUString url;
+    bool asTemplate = false;
+    for (const beans::PropertyValue& argument : model->getArgs())
+        if (argument.Name == "URL")
+            (void)(argument.Value >>= url);
+        else if (argument.Name == "AsTemplate")
+            (void)(argument.Value >>= asTemplate);
+    return asTemplate ? url : rtl::OUString();
 }
+}  // namespace
 
 LOStoredShapes LOStoredDocumentShapes::Read(const uno::Reference<frame::XModel>& model, const std::string& filter)
 {
     LOStoredShapes stored;
-    if (!model.is() || model->getURL().isEmpty())
+    if (!model.is())
         return stored;
-    if (filter.find("Flat XML") != std::string::npos)
-    {
-        stored.ReadFlatFile(LODocumentModel::GetPath(model));
-        return stored;
-    }
     try
     {
-        const uno::Reference<container::XNameAccess> zip =
-            LODocumentPackage::Open(LOAdapter::Get().GetContext(), model->getURL());
+        const rtl::OUString url = ImportedFrom(model);
+        if (url.isEmpty())
+            return stored;
+        if (filter.find("Flat XML") != std::string::npos)
+        {
+            stored.ReadFlatFile(LODocumentPackage::PathOfURL(url));
+            return stored;
+        }
+        const uno::Reference<container::XNameAccess> zip = LODocumentPackage::Open(LOAdapter::Get().GetContext(), url);
         if (!zip.is())
             return stored;
         if (!LODocumentPackage::ReadOpenDocumentParts(

@@ -20,11 +20,11 @@ namespace LOStoredDocumentShapes
 // Each takes the name of the filter the document was loaded with
 // (LODocumentModel::GetFilterName), read once by the caller for the opening.
 
-// What the document's file stores; nothing for a file of another kind, one
-// that cannot be read, or a document of no file.
+// What the document's file stores (an untitled document's made from a
+// template, the template's); nothing for a file of another kind, one that
+// cannot be read, or a document of no file.
 LOStoredShapes Read(const css::uno::Reference<css::frame::XModel>& model, const std::string& filter);
-// Whether Read reads the document's kind of file (the file itself is not read).
-bool IsRead(const css::uno::Reference<css::frame::XModel>& model, const std::string& filter);
-// Whether the document was loaded from a PowerPoint file.
-bool IsPowerPoint(const css::uno::Reference<css::frame::XModel>& model, const std::string& filter);
+// Whether the document was loaded from a PowerPoint file (a deck, slide
+// show, template or macro deck).
+bool IsPowerPoint(const std::string& filter);
 }  // namespace LOStoredDocumentShapes

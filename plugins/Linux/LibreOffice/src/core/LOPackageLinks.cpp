@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "LOXmlStream.h"
 #include "PluginTraceLog.h"
@@ -25,6 +26,22 @@ bool IsFrameContent(xmlTextReader* reader)
         if (LOXmlIs(reader, name, kDrawNamespace))
             return true;
     return false;
+}
+
+// soffice's rank of a frame's image by its reference's ending, as its import
+// picks among a frame's images: the first of the highest rank, or the last
+// when none ranks (other endings, capitals included, rank 0).
+int Rank(const std::string& href)
+{
+    static const char* const kRanked[] = {".bmp", ".gif", ".jpg", ".png", ".svm",
+                                          ".wmf", ".emf", ".eps", ".pdf", ".svg"};
+    for (size_t i = 0; i < std::size(kRanked); ++i)
+    {
+        const size_t length = std::strlen(kRanked[i]);
+        if (href.size() >= length && href.compare(href.size() - length, length, kRanked[i]) == 0)
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
 }
 }  // namespace
 
@@ -51,13 +68,16 @@ void LOPackageLinks::Read(const Source& source, bool package)
     if (!reader)
         return;
     // The frames and groups open around the reader's position: their depths,
-    // and a frame's index in mFrames (-1 past the cap) and whether its first
-    // content element was met.
+    // and a frame's index in mFrames (-1 past the cap), whether its first
+    // content element was met, the rank of the image soffice shows so far
+    // (-1 before its first image) and that image's link (-1 when embedded).
     struct SOpenFrame
     {
         int depth;
         int index;
         bool decided;
+        int shownRank = -1;
+        int shownLink = -1;
     };
     std::vector<SOpenFrame> frames;
     std::vector<int> groups;
@@ -89,7 +109,7 @@ void LOPackageLinks::Read(const Source& source, bool package)
             else
                 mFramesCut = true;
             if (!empty)
-                frames.push_back({depth, index, false});
+                frames.push_back({depth, index, false, -1, -1});
             continue;
         }
         // What a frame holds is told by its first content element.
@@ -104,11 +124,26 @@ void LOPackageLinks::Read(const Source& source, bool package)
         if (!image)
             continue;
         std::string href = Attribute(reader.get(), "href", kXlinkNamespace);
-        if (href.empty() || href[0] == '#' || (package && IsInsidePackage(href)))
+        const bool linked = !(href.empty() || href[0] == '#' || (package && IsInsidePackage(href)));
+        // Every image of a frame, embedded or linked, competes for the frame.
+        bool shown = true;
+        if (holder != nullptr)
+        {
+            const int rank = Rank(href);
+            shown = rank > holder->shownRank || holder->shownRank == 0;
+            if (shown)
+            {
+                if (holder->shownLink >= 0)
+                    mLinks[static_cast<size_t>(holder->shownLink)].shown = false;
+                holder->shownRank = rank;
+                holder->shownLink = linked ? static_cast<int>(mLinks.size()) : -1;
+            }
+        }
+        if (!linked)
             continue;
         const int frame = holder != nullptr ? holder->index : -1;
         mLinks.push_back(
-            {frame >= 0 ? mFrames[static_cast<size_t>(frame)].name : std::string(), std::move(href), frame});
+            {frame >= 0 ? mFrames[static_cast<size_t>(frame)].name : std::string(), std::move(href), frame, shown});
     }
     if (result < 0)
         OutputIndentedAndFormattedString(0, "The document's XML ends in a fault; %d links read before it",

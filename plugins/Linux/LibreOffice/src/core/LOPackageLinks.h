@@ -5,8 +5,9 @@
 // document's file), not from Writer's graphic objects: asking one of them
 // for its graphic makes Writer load the linked file there and then, which on
 // a named pipe never returns and on a large file reads it whole. The XML gives
-// each linked image's reference (draw:image's xlink:href) and the name of
-// the frame holding it; and every frame, in the order the XML gives them,
+// each linked image's reference (draw:image's xlink:href), the name of
+// the frame holding it and whether soffice shows it among the frame's
+// images; and every frame, in the order the XML gives them,
 // with its name and whether soffice makes a graphic of it, so that a caller
 // can tell Writer's graphic objects apart by their places in that order
 // (LOWriterFrameMatch.h): names repeat, and Writer renames a repeated one.
@@ -32,6 +33,9 @@ struct LOPackageLink
     std::string href;
     // The frame holding it (an index into Frames()), or -1 for an image in no frame.
     int frame = -1;
+    // Whether soffice shows it: of a frame's images (alternatives of one
+    // picture, linked or embedded) soffice keeps one and drops the others.
+    bool shown = true;
 };
 
 struct LOPackageFrame

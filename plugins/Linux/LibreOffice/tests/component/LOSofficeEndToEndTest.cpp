@@ -872,6 +872,198 @@ TEST_F(SofficeEndToEnd, EachGraphicIsRelinkedToItsOwnFileWhateverNamesTheDocumen
     EXPECT_TRUE(control.Terminate());
 }
 
+// A save's frames and pictures as written (an OpenDocument's draw:frame, a
+// Word document's drawing), in order.
+std::vector<std::string> SavedFrames(const std::string& xml)
+{
+    static const std::regex frame("<draw:frame[^>]*>.*?</draw:frame>|<w:drawing>.*?</w:drawing>");
+    std::vector<std::string> frames;
+    for (auto at = std::sregex_iterator(xml.begin(), xml.end(), frame); at != std::sregex_iterator(); ++at)
+        frames.push_back(at->str());
+    return frames;
+}
+
+// The pictures a PDF draws, one a line: each one's page and size in pixels.
+std::string PdfPictures(LOSofficeSession& session, const std::string& pdf)
+{
+    return session.RunTool({"/bin/sh", "-c", "pdfimages -list '" + pdf + "' | awk 'NR > 2 { print $1, $4, $5 }'"});
+}
+
+// Writer's graphics relinked to files found beside the document, as a user
+// meets them: a frame's alternative images (the present picture soffice
+// shows kept, a missing one it shows relinked), and pictures in the
+// header, the left pages' header, the footer and the body of an ODT and a
+// DOCX (whose pictures share one docPr id), a text's grouped picture, a
+// found file holding no picture; and a presentation's and a spreadsheet's
+// pictures beside them. The PDF exported right after the opening draws each
+// picture the control (soffice without the extension, in a profile of its
+// own) draws of the document linking the found files itself, through UNO
+// and in soffice's window; the save right after the opening equals the
+// control's; the document stays unmodified without an undo step.
+TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPresentPictureIsKept)
+{
+    XvfbServer xvfb;
+    if (!xvfb.Start())
+        GTEST_SKIP() << "Xvfb is not available";
+    const std::vector<std::string> faces = {kDejaVu + "DejaVuSerif.ttf", kDejaVu + "DejaVuSerif-Bold.ttf"};
+    LOSofficeSession control;
+    ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, "DejaVuSerif-Bold"));
+    ASSERT_NO_FATAL_FAILURE(Start({{"EnableLogging", 1}}, faces));
+    struct SPicture
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    // Sizes apart, so that the PDF tells each picture by its own.
+    const SPicture kPictures[] = {{"kept.png", 40, 20}, {"alt.png", 30, 30}, {"shown.png", 20, 40}, {"h.png", 41, 21},
+                                  {"l.png", 31, 31},    {"f.png", 51, 11},   {"b.png", 21, 41}};
+    for (LOSofficeSession* session : {mSession.get(), &control})
+    {
+        ASSERT_EQ(0, std::system(("mkdir -p '" + session->Document("keep") + "'").c_str()));
+        for (const SPicture& picture : kPictures)
+        {
+            const std::string name =
+                (std::string(picture.name) == "kept.png" ? "keep/" : "") + std::string(picture.name);
+            ASSERT_FALSE(
+                session->WriteFixture(name, {"png", std::to_string(picture.width), std::to_string(picture.height)})
+                    .empty())
+                << name;
+        }
+        ASSERT_FALSE(session->WriteDocument("junk.png", "no picture").empty());
+    }
+    // A graphic: where it stands, its name and its images; a name of
+    // kPictures is missing where linked and found beside the document.
+    struct SGraphic
+    {
+        const char* place;
+        const char* name;
+        std::vector<const char*> images;
+    };
+    const struct
+    {
+        const char* name;
+        const char* kind;
+        std::vector<SGraphic> graphics;
+        size_t relinked;
+        size_t pictures;  // in the PDF (a footer's on each page)
+        std::vector<const char*> parts;
+    } kCases[] = {
+        {"a frame's present picture before its missing one, and a missing one soffice shows before a present one",
+         "odt",
+         {{"body", "Kept", {"keep/kept.png", "alt.png"}}, {"body", "Shown", {"shown.png", "keep/kept.png"}}},
+         1,
+         2,
+         {"content.xml", "styles.xml"}},
+        {"an ODT's pictures in its header, left pages' header, footer and body",
+         "odt",
+         {{"header", "H", {"h.png"}},
+          {"headerleft", "L", {"l.png"}},
+          {"footer", "F", {"f.png"}},
+          {"body", "B", {"b.png"}}},
+         4,
+         5,
+         {"content.xml", "styles.xml"}},
+        {"a DOCX's pictures in its header, even pages' header, footer and body",
+         "docx",
+         {{"header", "H", {"h.png"}},
+          {"headerleft", "L", {"l.png"}},
+          {"footer", "F", {"f.png"}},
+          {"body", "B", {"b.png"}}},
+         4,
+         4,
+         {"word/document.xml", "word/header1.xml", "word/header2.xml", "word/footer1.xml"}},
+        {"a found file holding no picture", "odt", {{"body", "J", {"junk.png"}}}, 1, 0, {"content.xml", "styles.xml"}},
+        {"a text's grouped picture", "odt", {{"group", "G", {"b.png"}}}, 1, 1, {"content.xml", "styles.xml"}},
+        {"a presentation's pictures on its master and a slide",
+         "odp",
+         {{"master", "M", {"h.png"}}, {"page1", "P", {"b.png"}}},
+         2,
+         2,
+         {"content.xml", "styles.xml"}},
+        // Calc's styles.xml names the faces active in the run, which the control's library makes others.
+        {"a spreadsheet's picture", "ods", {{"sheet1", "S", {"b.png"}}}, 1, 1, {"content.xml"}},
+    };
+    int n = 0;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = "drawn" + std::to_string(n++) + "." + c.kind;
+        std::vector<std::string> relinkedArguments = {"graphics", c.kind};
+        std::vector<std::string> directArguments = relinkedArguments;
+        for (const SGraphic& g : c.graphics)
+            for (LOSofficeSession* session : {mSession.get(), &control})
+            {
+                std::string images;
+                for (const char* image : g.images)
+                {
+                    const bool present = std::string(image).rfind("keep/", 0) == 0;
+                    images += (images.empty() ? "" : "+") +
+                              session->Document(present || session == &control ? image : "gone/" + std::string(image));
+                }
+                (session == &control ? directArguments : relinkedArguments)
+                    .push_back(std::string(g.place) + "=" + g.name + "=" + images);
+            }
+        const std::string relinked = Fixture(file, relinkedArguments);
+        const std::string direct = control.WriteFixture(file, directArguments);
+        ASSERT_FALSE(direct.empty()) << "the direct document";
+        const std::string pdf = mSession->Document(file + ".pdf");
+        const std::string saved = mSession->Document("saved-" + file);
+        const std::string controlPdf = control.Document(file + ".pdf");
+        const std::string controlSaved = control.Document("saved-" + file);
+        const size_t logFrom = PluginLog().size();
+        const auto answers = mSession->RunClient("open " + relinked + "\npdf 0 " + pdf + "\nclose 0\nopen " + relinked +
+                                                 "\nmodified 1\nundo 1\nsaveas 1 " + saved + "\nclose 1\n");
+        ASSERT_TRUE(Has(answers, "closed")) << Joined(answers) << Tail(mSession->SofficeOutput(), 4000);
+        EXPECT_TRUE(Has(answers, "modified 0")) << Joined(answers);
+        EXPECT_TRUE(Has(answers, "undo 0 -")) << "no undo step\n" << Joined(answers);
+        const std::string log = PluginLog();
+        EXPECT_EQ(2 * c.relinked, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
+            << "each graphic whose own link is missing relinked, once an opening\n"
+            << Tail(log, 20000);
+        const auto controls = control.RunClient("open " + direct + "\npdf 0 " + controlPdf + "\nclose 0\nopen " +
+                                                direct + "\nsaveas 1 " + controlSaved + "\nclose 1\n");
+        ASSERT_TRUE(Has(controls, "closed")) << Joined(controls);
+        const std::string expected = PdfPictures(control, controlPdf);
+        EXPECT_EQ(c.pictures, Occurrences(expected, "\n")) << "the control draws every picture\n" << expected;
+        EXPECT_EQ(expected, PdfPictures(*mSession, pdf)) << "the pictures of the PDF exported through UNO";
+        for (const char* part : c.parts)
+        {
+            const std::string expectedPart = Tool("unzip -p '" + controlSaved + "' " + part);
+            const std::string savedPart = Tool("unzip -p '" + saved + "' " + part);
+            EXPECT_EQ(Joined(SavedFrames(expectedPart)), Joined(SavedFrames(savedPart))) << part << ": its frames";
+            const auto apart =
+                std::mismatch(expectedPart.begin(), expectedPart.end(), savedPart.begin(), savedPart.end());
+            EXPECT_EQ(expectedPart, savedPart)
+                << part << " as the control's save, apart from "
+                << expectedPart.substr(std::min(expectedPart.size(), size_t(apart.first - expectedPart.begin())), 300);
+        }
+        // In soffice's window: the PDF exported as soon as the document is shown.
+        ASSERT_TRUE(mSession->Terminate());
+        mSession->UseDisplay(xvfb.Display());
+        const size_t windowFrom = PluginLog().size();
+        ASSERT_TRUE(mSession->StartSofficeWithWindows({relinked}));
+        ASSERT_TRUE(EventuallyTrue(
+            [&]
+            {
+                const std::string log = PluginLog();
+                return Occurrences(log.substr(std::min(windowFrom, log.size())), ">>> Relinked to") == c.relinked;
+            },
+            90000))
+            << "the window's document relinked\n"
+            << Tail(PluginLog(), 6000);
+        const std::string windowPdf = mSession->Document("window-" + file + ".pdf");
+        const auto exported = mSession->RunClient("find " + relinked + "\npdf 0 " + windowPdf + "\n");
+        ASSERT_TRUE(Has(exported, "exported")) << Joined(exported);
+        EXPECT_EQ(expected, PdfPictures(*mSession, windowPdf)) << "the pictures of the PDF exported in the window";
+        ASSERT_TRUE(mSession->Terminate());
+        mSession->UseDisplay("");
+        ASSERT_TRUE(mSession->StartSoffice());
+    }
+    EXPECT_TRUE(mSession->Terminate());
+    EXPECT_TRUE(control.Terminate());
+}
+
 TEST_F(SofficeEndToEnd, CheckingTheDocumentsFontsActivatesAFaceTheLibraryGainedSinceTheOpening)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -1807,14 +1999,18 @@ std::string GraphicProperties(LOSofficeSession& session, const std::string& path
 }
 
 // Where a saved document's shapes stand and how large they are (svg:x, y,
-// width and height), and its tables' row heights and column widths, in
-// content.xml and styles.xml, in the order written; a PowerPoint file's
-// first slide likewise (a:off, a:ext, a:tr's and a:gridCol's).
+// width and height, a turned one's draw:transform without the skew of
+// nothing soffice may write into it), and its tables' row heights and
+// column widths, in content.xml and styles.xml, in the order written; a
+// PowerPoint file's first slide likewise (a:off, a:ext, a:tr's and
+// a:gridCol's).
 std::string Geometry(LOSofficeSession& session, const std::string& path)
 {
     static const std::regex element("<([a-z]+:[a-z-]+)([^>]*)>");
     static const std::regex attribute(
-        " (svg:x|svg:y|svg:width|svg:height|style:row-height|style:column-width|x|y|cx|cy|h|w)=\"([^\"]*)\"");
+        " (svg:x|svg:y|svg:width|svg:height|draw:transform|style:row-height|style:column-width|x|y|cx|cy|h|w)="
+        "\"([^\"]*)\"");
+    static const std::regex noSkew("skewX \\(-?[0-9.]+E-[0-9]+\\) ");
     std::string found;
     for (const char* part : {"content.xml", "styles.xml", "ppt/slides/slide1.xml"})
     {
@@ -1825,7 +2021,7 @@ std::string Geometry(LOSofficeSession& session, const std::string& path)
             std::string line;
             for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
                  a != std::sregex_iterator(); ++a)
-                line += " " + a->str().substr(1);
+                line += " " + std::regex_replace(a->str().substr(1), noSkew, "");
             if (!line.empty())
                 found += std::string(part) + ": " + (*at)[1].str() + line + "\n";
         }
@@ -2080,4 +2276,248 @@ TEST_F(SofficeEndToEnd, APowerPointDecksFacesAreGivenBeforeItsImportAndItIsDrawn
         EXPECT_EQ(std::string::npos, log.find("text laid out again")) << log;
         EXPECT_TRUE(FacesGoAfterTheQuit(names)) << "the quit deactivated the deck's faces";
     }
+}
+
+// Documents whose shapes the opening lays out again, each in a face of its
+// own (so that one soffice lays each of them out again): PowerPoint's text
+// shapes turned by 0, 30, 45, 90, 180 and 270 degrees and flipped, growing
+// with their text or not, their text anchored at the top, middle or bottom,
+// as a deck, a slide show, a macro deck and a template (which soffice opens
+// as an untitled document); a presentation's table whose first two rows are
+// one cell over both columns (soffice makes them one row); and a drawing's
+// round rectangles 9 cm and 7 cm wide growing with their text and a turned
+// one. Opened
+// through UNO or in soffice's window, every word of the PDF stands where the
+// control (soffice without the extension, the faces activated by fontctl)
+// puts it, a save without an edit in the document's own format writes the
+// places, sizes and rows' heights the control's save writes, and the opening
+// leaves no undo step and nothing modified.
+class SofficeLayOutAgain : public SofficeEndToEnd
+{
+protected:
+    // Units of a millimetre: a PDF's word boxes in tenths of a point, a
+    // PowerPoint file's lengths in EMU; an OpenDocument's are in cm.
+    static constexpr double kTenthsOfAPoint = 7200.0 / 254;
+    static constexpr double kEmu = 36000;
+    // soffice's own layout of a text shape's text after its import, whose
+    // steps its import does not take, ends up to some tenths of a millimetre
+    // from where the import puts it: the place and size of a shape laid out
+    // again are the control's within a millimetre (the faults mended moved
+    // shapes by centimetres).
+    static constexpr double kMillimetres = 1;
+
+    // Whether the WordPositions listings hold the same words, each within
+    // kMillimetres of the control's: pdftotext lists words of lines that
+    // stand a tenth of a point apart in either order.
+    static bool SameWordsNearby(const std::string& control, const std::string& ours)
+    {
+        struct SWord
+        {
+            std::string text;
+            std::string box;
+        };
+        const auto words = [](const std::string& listing)
+        {
+            std::vector<SWord> each;
+            std::istringstream lines(listing);
+            for (std::string line; std::getline(lines, line);)
+                if (const size_t space = line.find(' '); space != std::string::npos)
+                    each.push_back({line.substr(0, space), line.substr(space)});
+            return each;
+        };
+        std::vector<SWord> left = words(ours);
+        const std::vector<SWord> wanted = words(control);
+        if (wanted.size() != left.size())
+            return false;
+        for (const SWord& word : wanted)
+        {
+            const auto match =
+                std::find_if(left.begin(), left.end(),
+                             [&](const SWord& each)
+                             { return each.text == word.text && NearlyEqual(word.box, each.box, kTenthsOfAPoint); });
+            if (match == left.end())
+                return false;
+            left.erase(match);
+        }
+        return true;
+    }
+
+    // Whether the listings say the same but for numbers that differ by at
+    // most kMillimetres, in cm where "cm" follows the number, else in unit.
+    static bool NearlyEqual(const std::string& control, const std::string& ours, double unit)
+    {
+        static const std::regex number("-?[0-9]+(\\.[0-9]+)?");
+        const auto parts = [](const std::string& text)
+        {
+            std::vector<std::string> each;
+            size_t from = 0;
+            for (auto at = std::sregex_iterator(text.begin(), text.end(), number); at != std::sregex_iterator(); ++at)
+            {
+                each.push_back(text.substr(from, static_cast<size_t>(at->position()) - from));
+                each.push_back(at->str());
+                from = static_cast<size_t>(at->position() + at->length());
+            }
+            each.push_back(text.substr(from));
+            return each;
+        };
+        const std::vector<std::string> a = parts(control);
+        const std::vector<std::string> b = parts(ours);
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            if (i % 2 == 0)
+            {
+                if (a[i] != b[i])
+                    return false;
+                continue;
+            }
+            const double tolerance = a[i + 1].rfind("cm", 0) == 0 ? kMillimetres / 10 : kMillimetres * unit;
+            if (std::fabs(std::stod(a[i]) - std::stod(b[i])) > tolerance + 1e-9)
+                return false;
+        }
+        return true;
+    }
+
+    struct SDocument
+    {
+        const char* name;
+        const char* kind;    // lo74_fixtures.py's
+        const char* family;  // the text's
+        const char* face;    // its face's PostScript name
+        const char* file;
+        // The PDF's pages whose words are compared (0: all): pdftotext breaks
+        // turned text into pieces by where each glyph falls, so a turned
+        // shape that stands a few tenths of a millimetre apart is compared by
+        // its save's place.
+        int wordPages = 0;
+    };
+    static std::vector<SDocument> Documents()
+    {
+        const std::string gyre = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+        static const std::vector<std::string> files = {
+            "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf",
+            "/usr/share/fonts/truetype/gentiumplus/GentiumBookPlus-Regular.ttf",
+            gyre + "texgyretermes-regular.otf",
+            gyre + "texgyrebonum-regular.otf",
+            gyre + "texgyreschola-regular.otf",
+            gyre + "texgyreheroscn-regular.otf"};
+        return {
+            {"shapes.pptx", "shapes", "Gentium_Plus", "GentiumPlus", files[0].c_str()},
+            {"shapes.ppsx", "shapes", "Gentium_Book_Plus", "GentiumBookPlus", files[1].c_str()},
+            {"shapes.pptm", "shapes", "TeX_Gyre_Termes", "TeXGyreTermes-Regular", files[2].c_str()},
+            {"shapes.potx", "shapes", "TeX_Gyre_Bonum", "TeXGyreBonum-Regular", files[3].c_str()},
+            {"merged.odp", "mergedrows", "TeX_Gyre_Schola", "TeXGyreSchola-Regular", files[4].c_str()},
+            {"roundrects.odg", "roundrects", "TeX_Gyre_Heros_Cn", "TeXGyreHerosCondensed-Regular", files[5].c_str(), 1},
+        };
+    }
+
+    struct SDrawn
+    {
+        std::string words;     // WordPositions of the PDF
+        std::string geometry;  // Geometry of the save without an edit
+        std::string opened;    // the opened document's undo steps and modified state
+    };
+
+    // The client's script for a document open as doc (opened first unless
+    // the window opened it): the PDF and the save without an edit as another file.
+    static std::string Script(const std::string& path, int doc, bool open)
+    {
+        const std::string n = std::to_string(doc);
+        return (open ? "open " : "find ") + path + "\nundo " + n + "\nmodified " + n + "\npdf " + n + " " + path +
+               ".pdf\nsavecopy " + n + " " + path + ".saved\nclose " + n + "\n";
+    }
+
+    static SDrawn Drawn(LOSofficeSession& session, const SDocument& document, const std::string& path,
+                        const std::vector<std::string>& answers)
+    {
+        SDrawn each;
+        std::vector<std::string> pdftotext = {"/usr/bin/pdftotext", "-bbox", path + ".pdf", "-"};
+        if (document.wordPages > 0)
+            pdftotext.insert(pdftotext.begin() + 1, {"-l", std::to_string(document.wordPages)});
+        each.words = WordPositions(session.RunTool(pdftotext));
+        each.geometry = Geometry(session, path + ".saved");
+        for (const std::string& answer : answers)
+            if (answer.rfind("undo ", 0) == 0 || answer.rfind("modified ", 0) == 0)
+                each.opened += answer + "\n";
+        return each;
+    }
+
+    void LaysOutAsTheControl(bool window)
+    {
+        std::vector<std::string> faces;
+        std::vector<std::string> names;
+        for (const SDocument& d : Documents())
+        {
+            faces.push_back(d.file);
+            names.push_back(d.face);
+        }
+        std::vector<SDrawn> controls;
+        {
+            LOSofficeSession control;
+            ASSERT_NO_FATAL_FAILURE(StartControl(control, faces, names.back()));
+            std::string script;
+            for (const SDocument& d : Documents())
+            {
+                const std::string path = control.WriteFixture(d.name, {d.kind, d.family});
+                ASSERT_FALSE(path.empty()) << d.name;
+                const auto answers = control.RunClient(Script(path, 0, true));
+                ASSERT_FALSE(Has(answers, "error")) << d.name << "\n" << Joined(answers);
+                controls.push_back(Drawn(control, d, path, answers));
+                ASSERT_NE(std::string::npos, controls.back().words.find('\n'))
+                    << d.name << ": the control's PDF has words";
+                ASSERT_NO_FATAL_FAILURE(CopyFromControl(control, d.name));
+            }
+            ASSERT_TRUE(control.Terminate());
+        }
+        XvfbServer xvfb;
+        if (window)
+        {
+            if (!xvfb.Start())
+                GTEST_SKIP() << "Xvfb is not available";
+            mSession->UseDisplay(xvfb.Display());
+        }
+        ASSERT_NO_FATAL_FAILURE(Prepare({{"EnableLogging", 1}}, faces));
+        std::vector<std::string> paths;
+        for (const SDocument& d : Documents())
+            paths.push_back(mSession->Document(d.name));
+        if (window)
+        {
+            // The user's open of every document from the command line; each
+            // is done once the extension's pass over it ended.
+            ASSERT_TRUE(mSession->StartSofficeWithWindows(paths));
+            ASSERT_TRUE(EventuallyTrue(
+                [&] { return Occurrences(PluginLog(), "Exiting DuringOpenDocument()") >= paths.size(); }, 120000))
+                << Tail(PluginLog(), 6000);
+        }
+        else
+            ASSERT_TRUE(mSession->StartSoffice());
+        for (size_t i = 0; i < paths.size(); ++i)
+        {
+            SCOPED_TRACE(Documents()[i].name);
+            const auto answers = mSession->RunClient(Script(paths[i], 0, !window));
+            ASSERT_FALSE(Has(answers, "error")) << Joined(answers);
+            const SDrawn ours = Drawn(*mSession, Documents()[i], paths[i], answers);
+            EXPECT_TRUE(Embeds(Tool("pdffonts '" + paths[i] + ".pdf'"), Documents()[i].face));
+            EXPECT_TRUE(SameWordsNearby(controls[i].words, ours.words)) << "the words stand where the control's do\n"
+                                                                        << controls[i].words << "ours:\n"
+                                                                        << ours.words;
+            EXPECT_TRUE(NearlyEqual(controls[i].geometry, ours.geometry, kEmu))
+                << "the save places and sizes the shapes as the control's\n"
+                << controls[i].geometry << "ours:\n"
+                << ours.geometry;
+            EXPECT_EQ(controls[i].opened, ours.opened) << "the opening left no undo step and nothing modified";
+        }
+        EXPECT_TRUE(mSession->Terminate());
+    }
+};
+
+TEST_F(SofficeLayOutAgain, ShapesOpenedThroughUnoEndWhereTheControlPutsThem)
+{
+    LaysOutAsTheControl(false);
+}
+
+TEST_F(SofficeLayOutAgain, ShapesOpenedInTheWindowEndWhereTheControlPutsThem)
+{
+    LaysOutAsTheControl(true);
 }

@@ -4,8 +4,9 @@ a pipe and runs a script, one command a line, printing one answer a line.
 
   link <doc> <image path>                     links a graphic into a document
   open <path>                                 loads hidden; answers "doc <n>"
-  find <path>                                 a document open already; "doc <n>"
+  find <path>                                 a document open already (or made from that template); "doc <n>"
   save <doc> | saveas <doc> <path> | pdf <doc> <path> [notes]   (notes: a presentation's notes pages too)
+  savecopy <doc> <path>                       stores a copy in the format the document was loaded from
   convert <doc> <path> <filter>               stores a copy in that filter's format ("_" for a blank)
   modified <doc> | setmodified <doc> 0|1 | property <doc> <name>
   undo <doc>                                  the steps its undo manager holds: "undo <n>"
@@ -295,9 +296,11 @@ def main():
                 docs.append(desktop.loadComponentFromURL(url(args[0]), "_blank", 0, (prop("Hidden", True),)))
                 answer = "doc %d" % (len(docs) - 1)
             elif command == "find":
-                # A document an earlier client opened, by its file.
+                # A document an earlier client opened, by its file (an
+                # untitled one made from a template by the template's).
                 wanted = url(args[0])
-                found = [c for c in desktop.Components if hasattr(c, "URL") and c.URL == wanted]
+                found = [c for c in desktop.Components if hasattr(c, "URL") and (
+                    c.URL == wanted or not c.URL and any(a.Name == "URL" and a.Value == wanted for a in c.getArgs()))]
                 docs.append(found[0] if found else None)
                 answer = "doc %d" % (len(docs) - 1) if found else "error find: not open"
             elif command == "timeopen":
@@ -363,6 +366,11 @@ def main():
                 answer = "saved"
             elif command == "saveas":
                 docs[int(args[0])].storeAsURL(url(args[1]), ())
+                answer = "saved"
+            elif command == "savecopy":
+                doc = docs[int(args[0])]
+                loaded = next((p.Value for p in doc.getArgs() if p.Name == "FilterName"), "")
+                doc.storeToURL(url(args[1]), (prop("FilterName", loaded),))
                 answer = "saved"
             elif command == "pdf":
                 doc = docs[int(args[0])]

@@ -16,12 +16,15 @@ warns and goes on.
                    [--property <name> <file>] [--truncated-body|--truncated-meta]
   lo74_fixtures.py <path> fodt|fods|fodp|fodg <part>=<font> ...
   lo74_fixtures.py <path> anchors <folder>     (write_anchors)
-  lo74_fixtures.py <path> graphics odt|odg|odp|ods <place>=<name>=<file> ...   (write_graphics)
+  lo74_fixtures.py <path> graphics odt|odg|odp|ods|docx <place>=<name>=<file>[+<file>...] ...   (write_graphics)
   lo74_fixtures.py <path> png <width> <height>  (write_png)
   lo74_fixtures.py <path> tables <family> <family> [--roundrect-first]
                    (write_tables: .odp, .fodp or .pptx by the path)
   lo74_fixtures.py <path> masters <family> <family>
                    (write_masters: .odp or .pptx by the path)
+  lo74_fixtures.py <path> shapes|mergedrows|roundrects <family>
+                   (write_shapes: .pptx, .ppsx, .pptm or .potx by the path;
+                   write_merged_rows: .odp; write_roundrects: .odg)
 
 A font with a language (ja, ar, he, hi) is that script's font of a
 paragraph of its text (Asian for ja, complex for the others), the Western
@@ -37,6 +40,7 @@ fods cell (a cell style for the first, the others direct formatting), rich
 master (in boxes that grow with their text, the font the shape's own). The body text, the list items and the cells' other text are in
 DejaVu Sans.
 """
+import math
 import struct
 import sys
 import zipfile
@@ -368,6 +372,40 @@ def tables_deck(span, paragraph, roundrect_first=False):
     }
 
 
+# odf_roundrect's style: the shape grows with its text, centred in it.
+ROUNDRECT_STYLE = ('<style:style style:name="gr1" style:family="graphic"><style:graphic-properties '
+                   'draw:auto-grow-height="true" draw:textarea-vertical-align="middle"/></style:style>')
+
+
+def odf_roundrect(shape, text_areas=False):
+    """A round rectangle of style gr1 where shape says (x, y, width and height
+    in cm; a turn in degrees, counter-clockwise about its corner, as soffice
+    writes a turned shape), its text in the span style TS, as soffice writes
+    one; with text_areas its text keeps inside the corners, as Draw's own does."""
+    areas = ' draw:text-areas="?f3 ?f4 ?f5 ?f6"' if text_areas else ""
+    place = ('svg:x="%dcm" svg:y="%dcm"' % (shape["x"], shape["y"]) if not shape.get("turn") else
+             'draw:transform="rotate (%.10f) translate (%dcm %dcm)"' % (math.radians(shape["turn"]), shape["x"],
+                                                                       shape["y"]))
+    return ('<draw:custom-shape draw:style-name="gr1" %s svg:width="%dcm" '
+            'svg:height="%dcm"><text:p><text:span text:style-name="TS">%s</text:span></text:p>'
+            '<draw:enhanced-geometry svg:viewBox="0 0 21600 21600"%s draw:type="round-rectangle" '
+            'draw:modifiers="3600" draw:enhanced-path="M ?f7 0 X 0 ?f8 L 0 ?f9 Y ?f7 21600 L ?f10 21600 X 21600 '
+            '?f9 L 21600 ?f8 Y ?f10 0 Z N"><draw:equation draw:name="f0" draw:formula="45"/>'
+            '<draw:equation draw:name="f1" draw:formula="$0 *sin(?f0 *(pi/180))"/>'
+            '<draw:equation draw:name="f2" draw:formula="?f1 *3163/7636"/>'
+            '<draw:equation draw:name="f3" draw:formula="left+?f2 "/>'
+            '<draw:equation draw:name="f4" draw:formula="top+?f2 "/>'
+            '<draw:equation draw:name="f5" draw:formula="right-?f2 "/>'
+            '<draw:equation draw:name="f6" draw:formula="bottom-?f2 "/>'
+            '<draw:equation draw:name="f7" draw:formula="left+$0 "/>'
+            '<draw:equation draw:name="f8" draw:formula="top+$0 "/>'
+            '<draw:equation draw:name="f9" draw:formula="bottom-$0 "/>'
+            '<draw:equation draw:name="f10" draw:formula="right-$0 "/>'
+            '<draw:handle draw:handle-position="$0 top" draw:handle-switched="true" '
+            'draw:handle-range-x-minimum="0" draw:handle-range-x-maximum="10800"/></draw:enhanced-geometry>'
+            '</draw:custom-shape>' % (place, shape["width"], shape["height"], escape(shape["text"]), areas))
+
+
 def write_tables(path, span, paragraph, roundrect_first=False):
     """A deck written by hand, not by Impress: one slide of three tables of
     two 6 cm columns (tables_deck) and a round rectangle growing with
@@ -379,27 +417,8 @@ def write_tables(path, span, paragraph, roundrect_first=False):
         return
     families = deck["families"]
     automatic, frames = odp_tables(deck["tables"], families)
-    automatic += ('<style:style style:name="gr1" style:family="graphic"><style:graphic-properties '
-                  'draw:auto-grow-height="true" draw:textarea-vertical-align="middle"/></style:style>')
-    shape = deck["roundrect"]
-    roundrect = ('<draw:custom-shape draw:style-name="gr1" svg:x="%dcm" svg:y="%dcm" svg:width="%dcm" '
-                 'svg:height="%dcm"><text:p><text:span text:style-name="TS">%s</text:span></text:p>'
-                 '<draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="round-rectangle" '
-                 'draw:modifiers="3600" draw:enhanced-path="M ?f7 0 X 0 ?f8 L 0 ?f9 Y ?f7 21600 L ?f10 21600 X 21600 '
-                 '?f9 L 21600 ?f8 Y ?f10 0 Z N"><draw:equation draw:name="f0" draw:formula="45"/>'
-                 '<draw:equation draw:name="f1" draw:formula="$0 *sin(?f0 *(pi/180))"/>'
-                 '<draw:equation draw:name="f2" draw:formula="?f1 *3163/7636"/>'
-                 '<draw:equation draw:name="f3" draw:formula="left+?f2 "/>'
-                 '<draw:equation draw:name="f4" draw:formula="top+?f2 "/>'
-                 '<draw:equation draw:name="f5" draw:formula="right-?f2 "/>'
-                 '<draw:equation draw:name="f6" draw:formula="bottom-?f2 "/>'
-                 '<draw:equation draw:name="f7" draw:formula="left+$0 "/>'
-                 '<draw:equation draw:name="f8" draw:formula="top+$0 "/>'
-                 '<draw:equation draw:name="f9" draw:formula="bottom-$0 "/>'
-                 '<draw:equation draw:name="f10" draw:formula="right-$0 "/>'
-                 '<draw:handle draw:handle-position="$0 top" draw:handle-switched="true" '
-                 'draw:handle-range-x-minimum="0" draw:handle-range-x-maximum="10800"/></draw:enhanced-geometry>'
-                 '</draw:custom-shape>' % (shape["x"], shape["y"], shape["width"], shape["height"], escape(shape["text"])))
+    automatic += ROUNDRECT_STYLE
+    roundrect = odf_roundrect(deck["roundrect"])
     slide = "".join(frames)
     slide = roundrect + slide if deck["roundrect_first"] else slide + roundrect
     masters = ('<style:master-page style:name="Master1" style:page-layout-name="PM1" draw:style-name="dp1"/>')
@@ -410,7 +429,8 @@ def odp_tables(tables, families):
     """tables_deck's tables as an OpenDocument presentation writes them: the
     automatic styles they need (6 cm columns, the rows' heights, the span's
     and the paragraph's styles TS and PS of the families) and each table's
-    frame (in a group with a rectangle where the table says)."""
+    frame (in a group with a rectangle where the table says). A cell may
+    name the columns it spans after its rows."""
     automatic = ('<style:style style:name="TC" style:family="table-column"><style:table-column-properties '
                  'style:column-width="6cm"/></style:style>'
                  '<style:style style:name="TS" style:family="text"><style:text-properties style:font-name=%s/>'
@@ -421,7 +441,7 @@ def odp_tables(tables, families):
         automatic += ('<style:style style:name="ro%s" style:family="table-row"><style:table-row-properties '
                       'style:row-height="%scm"/></style:style>' % (str(h).replace(".", "_"), h))
     def paragraph_of(cell):
-        text, where, _ = cell
+        text, where = cell[:2]
         if where == "span":
             return '<text:p><text:span text:style-name="TS">%s</text:span></text:p>' % escape(text)
         return '<text:p text:style-name="PS">%s</text:p>' % escape(text)
@@ -435,6 +455,8 @@ def odp_tables(tables, families):
                     rows += "<table:covered-table-cell/>"
                     continue
                 spanned = ' table:number-rows-spanned="%d"' % cell[2] if cell[2] > 1 else ""
+                if len(cell) > 3:
+                    spanned += ' table:number-columns-spanned="%d"' % cell[3]
                 rows += "<table:table-cell%s>%s</table:table-cell>" % (spanned, paragraph_of(cell))
             rows += "</table:table-row>"
         frame = ('<draw:frame svg:x="%dcm" svg:y="%dcm" svg:width="12cm" svg:height="%scm"><table:table>'
@@ -451,16 +473,18 @@ def write_odp(path, families, automatic, masters, pages, master_automatic=""):
     """An OpenDocument presentation of 28 x 15.75 cm pages, each (its master's
     name, its shapes), the families and soffice's own declared: a package
     (.odp), the masters and their shapes' automatic styles (master_automatic)
-    in its styles.xml, or a flat file (.fodp)."""
+    in its styles.xml, or a flat file (.fodp); a drawing's package (.odg)
+    likewise."""
+    office, mime = (("drawing", "graphics") if path.endswith(".odg") else ("presentation", "presentation"))
     decls = "".join('<style:font-face style:name=%s svg:font-family=%s/>' % (quoteattr(f), quoteattr("'%s'" % f))
                     for f in sorted(set(families.values()) | {WESTERN}))
     page_styles = ('<style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" '
                    'fo:page-height="15.75cm" style:print-orientation="landscape"/></style:page-layout>'
                    '<style:style style:name="dp1" style:family="drawing-page"/>')
     default = '<style:default-style style:family="graphic">%s</style:default-style>' % DEFAULT_TEXT
-    body = ('<office:presentation>%s</office:presentation>'
-            % "".join('<draw:page draw:name="page%d" draw:master-page-name="%s">%s</draw:page>' % (n + 1, master, shapes)
-                      for n, (master, shapes) in enumerate(pages)))
+    body = ('<office:%s>%s</office:%s>'
+            % (office, "".join('<draw:page draw:name="page%d" draw:master-page-name="%s">%s</draw:page>' % (n + 1, master, shapes)
+                      for n, (master, shapes) in enumerate(pages)), office))
     if path.endswith(".fodp"):
         with open(path, "w", encoding="utf-8") as out:
             out.write('<?xml version="1.0" encoding="UTF-8"?><office:document %s office:mimetype='
@@ -479,7 +503,7 @@ def write_odp(path, families, automatic, masters, pages, master_automatic=""):
               % (FLAT_NS, decls, default, page_styles, master_automatic, masters))
     meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
             '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
-    write_package(path, "application/vnd.oasis.opendocument.presentation", content, styles, meta)
+    write_package(path, "application/vnd.oasis.opendocument." + mime, content, styles, meta)
 
 
 PML = "http://schemas.openxmlformats.org/presentationml/2006/main"
@@ -524,16 +548,17 @@ def pptx_table(n, table, families):
             % (n, n, emu(table["x"]), emu(table["y"]), emu(12), emu(sum(table["rows"])), emu(6), emu(6), rows))
 
 
-def pptx_text_shape(n, name, shape, families, geometry, fit):
+def pptx_text_shape(n, name, shape, families, geometry, fit, turn="", box=False, anchor="ctr"):
     """Shape n, named name n: a preset geometry holding shape's text in the
     span family, its box fitted as fit says (a:spAutoFit grows it with its
-    text)."""
-    return ('<p:sp><p:nvSpPr><p:cNvPr id="%d" name="%s %d"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>'
+    text), turned and flipped as turn's attributes of a:xfrm say; box: a
+    text box, as PowerPoint's text tool makes one; anchor: the text's."""
+    return ('<p:sp><p:nvSpPr><p:cNvPr id="%d" name="%s %d"/><p:cNvSpPr%s/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm%s>'
             '<a:off x="%d" y="%d"/><a:ext cx="%d" cy="%d"/></a:xfrm><a:prstGeom prst="%s"><a:avLst/>'
-            '</a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap="square" anchor="ctr"><a:%s/></a:bodyPr>'
+            '</a:prstGeom></p:spPr><p:txBody><a:bodyPr wrap="square" anchor="%s"><a:%s/></a:bodyPr>'
             '<a:lstStyle/>%s</p:txBody></p:sp>'
-            % (n, name, n, emu(shape["x"]), emu(shape["y"]), emu(shape["width"]), emu(shape["height"]), geometry, fit,
-               pptx_paragraph(shape["text"], "span", families)))
+            % (n, name, n, ' txBox="1"' if box else "", turn, emu(shape["x"]), emu(shape["y"]), emu(shape["width"]),
+               emu(shape["height"]), geometry, anchor, fit, pptx_paragraph(shape["text"], "span", families)))
 
 
 def write_tables_pptx(path, deck):
@@ -592,6 +617,67 @@ def write_masters(path, span, paragraph):
     write_odp(path, families, automatic, masters, [("Master%d" % (n % 2 + 1), frame) for n, frame in enumerate(frames)],
               master_automatic)
 
+# write_shapes' shapes, a column each: the preset ("box" for a text box),
+# the turn in degrees (clockwise, as PowerPoint's) or a flip, whether the box
+# grows with its text, and where its text is anchored.
+SHAPE_CASES = [("roundRect", 0, True, "ctr"), ("roundRect", 30, True, "ctr"), ("roundRect", 90, True, "t"),
+               ("rect", 270, True, "b"), ("box", 270, True, "t"), ("rect", "flipV", True, "ctr"),
+               ("roundRect", "flipH", True, "b"), ("ellipse", 45, True, "ctr"), ("box", 90, True, "ctr"),
+               ("roundRect", "flipV", True, "t"), ("rect", 30, False, "ctr"), ("roundRect", 180, True, "ctr")]
+
+
+def write_shapes(path, family):
+    """A slide of text shapes (SHAPE_CASES), four to a row, each 5 x 1 cm
+    as the file gives it and holding a wrapped paragraph in the family:
+    PowerPoint's deck, slide show, template or macro deck by the path."""
+    shapes = ""
+    for n, (preset, turn, grows, anchor) in enumerate(SHAPE_CASES):
+        place = {"x": 1 + (n % 4) * 7, "y": 2 + (n // 4) * 5, "width": 5, "height": 1,
+                 "text": "%s %d" % (LONG_TEXT, n)}
+        attributes = (' %s="1"' % turn if isinstance(turn, str) else
+                      ' rot="%d"' % (turn * 60000) if turn else "")
+        shapes += pptx_text_shape(n + 2, "Shape", place, {"span": family}, "rect" if preset == "box" else preset,
+                                  "spAutoFit" if grows else "noAutofit", attributes, preset == "box", anchor)
+    write_pptx(path, [""], [(0, shapes)])
+
+
+def write_merged_rows(path, family):
+    """A presentation written by hand (.odp): a table of two 6 cm columns
+    whose first two rows are one cell spanning both columns, then two rows of
+    two cells, every row 0.5 cm as stored, the text in the family."""
+    text = LONG_TEXT
+    table = {"x": 1, "y": 1, "rows": [0.5, 0.5, 0.5, 0.5], "group": False,
+             "cells": [[(text + " 1 " + text, "span", 2, 2), None], [None, None],
+                       [(text + " 2", "span", 1), ("a", "span", 1)], [(text + " 3", "span", 1), ("b", "span", 1)]]}
+    families = {"span": family, "paragraph": family}
+    automatic, frames = odp_tables([table], families)
+    write_odp(path, families, automatic, '<style:master-page style:name="Master1" style:page-layout-name="PM1" '
+              'draw:style-name="dp1"/>', [("Master1", frames[0])])
+
+
+def write_roundrects(path, family):
+    """A drawing written by hand (.odg): round rectangles 9 cm and 7 cm wide
+    side by side, each growing with its one paragraph in the family, its
+    text inside the corners; on a second page a 7 cm one turned by 30
+    degrees."""
+    def roundrect(n, x, y, width, turn=0):
+        return odf_roundrect({"x": x, "y": y, "width": width, "height": 1, "turn": turn,
+                              "text": "%s %s %d" % (LONG_TEXT, LONG_TEXT, n)}, True)
+    families = {"span": family, "paragraph": family}
+    automatic = ROUNDRECT_STYLE + ('<style:style style:name="TS" style:family="text"><style:text-properties '
+                                   'style:font-name=%s/></style:style>' % quoteattr(family))
+    write_odp(path, families, automatic, '<style:master-page style:name="Master1" style:page-layout-name="PM1" '
+              'draw:style-name="dp1"/>', [("Master1", roundrect(0, 1, 2, 9) + roundrect(1, 12, 2, 7)),
+                                          ("Master1", roundrect(2, 4, 10, 7, 30))])
+
+
+# The main part's type of PowerPoint's other kinds of files (a deck's by default).
+PPTX_MAIN_TYPES = {
+    ".ppsx": "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml",
+    ".potx": "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml",
+    ".pptm": "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml",
+}
+
 
 def write_pptx(path, masters, slides):
     """A PowerPoint package of masters, each a spTree's shapes with a blank
@@ -646,7 +732,8 @@ def write_pptx(path, masters, slides):
                                                                                                   kind, target)
                                          for i, (kind, target) in enumerate(targets))))
     main_type = "application/vnd.openxmlformats-officedocument.presentationml"
-    overrides = ['<Override PartName="/ppt/presentation.xml" ContentType="%s.presentation.main+xml"/>' % main_type]
+    overrides = ['<Override PartName="/ppt/presentation.xml" ContentType="%s"/>'
+                 % PPTX_MAIN_TYPES.get(path[path.rfind("."):], main_type + ".presentation.main+xml")]
     for n in range(len(masters)):
         overrides += ['<Override PartName="/ppt/slideMasters/slideMaster%d.xml" ContentType="%s.slideMaster+xml"/>'
                       % (n + 1, main_type),
@@ -701,6 +788,10 @@ def main(argv):
         return
     if kind == "masters":
         write_masters(path, argv[2].replace("_", " "), argv[3].replace("_", " "))
+        return
+    writers = {"shapes": write_shapes, "mergedrows": write_merged_rows, "roundrects": write_roundrects}
+    if kind in writers:
+        writers[kind](path, argv[2].replace("_", " "))
         return
     if kind in FLAT_MIMES:
         write_flat(path, kind, [tuple(a.replace("_", " ").split("=", 1)) for a in argv[2:]])
@@ -879,30 +970,46 @@ GRAPHICS_MIMES = {"odt": MIMES["odt"], "odg": MIMES["odg"], "odp": "application/
 
 def write_graphics(path, kind, graphics):
     """A document of the kind whose graphics, each (place, name, file), link
-    those files ("_" in a name for a blank): in a drawing or presentation on
-    page<n>, in a group on group<n> or on the master; in a spreadsheet on
-    sheet<n>; in a text in the body, a group in the body or the header.
-    Names may repeat."""
+    those files ("_" in a name for a blank; files joined by "+" are one
+    frame's images): in a drawing or presentation on page<n>, in a group on
+    group<n> or on the master; in a spreadsheet on sheet<n>; in a text in
+    the body, on its second page (page2), a group in the body, the header,
+    the left pages' header (headerleft) or the footer; a docx's in the
+    body, header, headerleft or footer (write_docx_graphics). Names may
+    repeat."""
+    if kind == "docx":
+        write_docx_graphics(path, graphics)
+        return
     def frame(place, name, link, y):
         anchor = (' text:anchor-type="paragraph"' if kind == "odt" and place != "group" else
                   ' svg:x="1cm" svg:y="%dcm"' % y)
-        return ('<draw:frame draw:name=%s svg:width="3cm" svg:height="1cm"%s><draw:image xlink:href=%s '
-                'xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>'
-                % (quoteattr(name.replace("_", " ")), anchor, quoteattr("file://" + link)))
+        images = "".join('<draw:image xlink:href=%s xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>'
+                         % quoteattr("file://" + one) for one in link.split("+"))
+        return ('<draw:frame draw:name=%s svg:width="3cm" svg:height="1cm"%s>%s</draw:frame>'
+                % (quoteattr(name.replace("_", " ")), anchor, images))
     places = {}
     for n, (place, name, link) in enumerate(graphics):
         places.setdefault(place, []).append(frame(place, name, link, 1 + 2 * n))
     def at(place):
         return "".join(places.get(place, []))
     numbered = lambda prefix: sorted({int(p[len(prefix):]) for p in places if p.startswith(prefix)} | {1})
-    automatic, masters = '<style:page-layout style:name="pm1"/>', ""
+    automatic, masters, automatic_content = '<style:page-layout style:name="pm1"/>', "", ""
     if kind == "odt":
         group = ('<text:p><draw:g text:anchor-type="paragraph">%s</draw:g></text:p>' % at("group")
                  if "group" in places else "")
-        body = "<office:text><text:p>A text</text:p>%s%s</office:text>" % (group, "".join(
-            "<text:p>%s</text:p>" % f for f in places.get("body", [])))
+        second = ('<text:p text:style-name="Break">On the second page</text:p>%s'
+                  % "".join("<text:p>%s</text:p>" % f for f in places.get("page2", []))
+                  if "page2" in places or "headerleft" in places else "")
+        body = "<office:text><text:p>A text</text:p>%s%s%s</office:text>" % (group, "".join(
+            "<text:p>%s</text:p>" % f for f in places.get("body", [])), second)
+        if second:
+            automatic_content = ('<office:automatic-styles><style:style style:name="Break" style:family="paragraph">'
+                                 '<style:paragraph-properties fo:break-before="page"/></style:style>'
+                                 '</office:automatic-styles>')
         masters = ('<style:master-page style:name="Standard" style:page-layout-name="pm1">%s</style:master-page>'
-                   % ("<style:header><text:p>%s</text:p></style:header>" % at("header") if "header" in places else ""))
+                   % "".join("<style:%s><text:p>%s</text:p></style:%s>" % (element, at(place), element)
+                             for place, element in (("header", "header"), ("headerleft", "header-left"),
+                                                    ("footer", "footer")) if place in places))
     elif kind == "ods":
         body = "<office:spreadsheet>%s</office:spreadsheet>" % "".join(
             '<table:table table:name="Sheet%d"><table:shapes>%s</table:shapes><table:table-column/><table:table-row>'
@@ -918,8 +1025,8 @@ def write_graphics(path, kind, graphics):
             for n in pages), office)
         masters = ('<style:master-page style:name="M" style:page-layout-name="pm1" draw:style-name="dp1">%s'
                    '</style:master-page>' % at("master"))
-    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s><office:body>%s</office:body>'
-               '</office:document-content>' % (FLAT_NS, body))
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s>%s<office:body>%s</office:body>'
+               '</office:document-content>' % (FLAT_NS, automatic_content, body))
     # The text's font the document's own, not the first face soffice has.
     styles = ('<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s><office:font-face-decls>'
               '<style:font-face style:name=%s svg:font-family=%s/></office:font-face-decls><office:styles>'
@@ -931,6 +1038,72 @@ def write_graphics(path, kind, graphics):
     meta = ('<?xml version="1.0" encoding="UTF-8"?><office:document-meta %s><office:meta>'
             '<meta:generator>lo74_fixtures</meta:generator></office:meta></office:document-meta>' % NS)
     write_package(path, GRAPHICS_MIMES[kind], content, styles, meta)
+
+
+def write_docx_graphics(path, graphics):
+    """A docx whose pictures, each (place, name, file), link those files as
+    Word links an inserted picture, every one's docPr id 1 as some writers
+    give them: in the body, the header, the even pages' header (headerleft,
+    on the second page) or the footer."""
+    def picture(rid, name):
+        return ('<w:p><w:r><w:drawing><wp:inline><wp:extent cx="1080000" cy="360000"/><wp:docPr id="1" name=%s/>'
+                '<a:graphic><a:graphicData uri="%s"><pic:pic><pic:nvPicPr><pic:cNvPr id="1" name=%s/><pic:cNvPicPr/>'
+                '</pic:nvPicPr><pic:blipFill><a:blip r:link="%s"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
+                '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1080000" cy="360000"/></a:xfrm><a:prstGeom '
+                'prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline>'
+                '</w:drawing></w:r></w:p>' % (quoteattr(name.replace("_", " ")), PIC, quoteattr(name.replace("_", " ")),
+                                              rid))
+    def rels(links):
+        return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.'
+                'openxmlformats.org/package/2006/relationships">%s</Relationships>'
+                % "".join('<Relationship Id="%s" Type="%s" Target=%s%s/>' % link for link in links))
+    namespaces = 'xmlns:w="%s" xmlns:wp="%s" xmlns:a="%s" xmlns:pic="%s" xmlns:r="%s"' % (WORD, WP, DRAWINGML, PIC,
+                                                                                          RELS)
+    image_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"
+    parts = {"body": ("document", "body", None), "header": ("header1", "hdr", "default"),
+             "headerleft": ("header2", "hdr", "even"), "footer": ("footer1", "ftr", "default")}
+    xml, part_links = {}, {}
+    for n, (place, name, link) in enumerate(graphics):
+        part = parts[place][0]
+        rid = "rIdLink%d" % (n + 1)
+        xml[part] = xml.get(part, "") + picture(rid, name)
+        part_links.setdefault(part, []).append((rid, image_type, quoteattr("file://" + link), ' TargetMode="External"'))
+    references, document_links = "", part_links.get("document", [])
+    for place, (part, root, kind) in parts.items():
+        if place == "body" or part not in xml:
+            continue
+        rid = "rId" + part
+        document_links.append((rid, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+                               ("header" if root == "hdr" else "footer"), quoteattr(part + ".xml"), ""))
+        references += '<w:%sReference w:type="%s" r:id="%s"/>' % ("header" if root == "hdr" else "footer", kind, rid)
+    body = ('<w:p><w:r><w:t>A text</w:t></w:r></w:p>%s<w:p><w:r><w:br w:type="page"/><w:t>On the second page'
+            '</w:t></w:r></w:p><w:sectPr>%s<w:pgSz w:w="11906" w:h="16838"/></w:sectPr>' % (xml.get("document", ""),
+                                                                                             references))
+    overrides = '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-' \
+                'officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/settings.xml" ' \
+                'ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>'
+    with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_DEFLATED) as z:
+        z.writestr("_rels/.rels", rels([("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                         "relationships/officeDocument", '"word/document.xml"', "")]))
+        z.writestr("word/document.xml", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document %s>'
+                   '<w:body>%s</w:body></w:document>' % (namespaces, body))
+        z.writestr("word/settings.xml", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings '
+                   'xmlns:w="%s">%s</w:settings>' % (WORD, "<w:evenAndOddHeaders/>" if "header2" in xml else ""))
+        document_links.append(("rIdSettings", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                               "settings", '"settings.xml"', ""))
+        z.writestr("word/_rels/document.xml.rels", rels(document_links))
+        for place, (part, root, _) in parts.items():
+            if place == "body" or part not in xml:
+                continue
+            z.writestr("word/%s.xml" % part, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:%s %s>%s'
+                       '</w:%s>' % (root, namespaces, xml[part], root))
+            z.writestr("word/_rels/%s.xml.rels" % part, rels(part_links[part]))
+            overrides += ('<Override PartName="/word/%s.xml" ContentType="application/vnd.openxmlformats-'
+                          'officedocument.wordprocessingml.%s+xml"/>' % (part, "header" if root == "hdr" else "footer"))
+        z.writestr("[Content_Types].xml", '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="'
+                   'http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
+                   'ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" '
+                   'ContentType="application/xml"/>%s</Types>' % overrides)
 
 
 def write_png(path, width, height):

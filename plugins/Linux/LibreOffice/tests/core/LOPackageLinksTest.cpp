@@ -138,6 +138,49 @@ TEST(LOPackageLinks, GivesEveryFrameInOrderWithWhatItHoldsAndEachLinksFrame)
     EXPECT_FALSE(links.FramesCut());
 }
 
+// A frame's images are alternatives of one picture: soffice shows one, the
+// first of the highest rank by its ending, or the last when none ranks.
+TEST(LOPackageLinks, TellsWhichOfAFramesImagesSofficeShows)
+{
+    const auto images = [](const std::vector<std::string>& hrefs)
+    {
+        std::string xml = "<text:p><draw:frame draw:name=\"f\">";
+        for (const std::string& href : hrefs)
+            xml += "<draw:image xlink:href=\"" + href + "\"/>";
+        return xml + "</draw:frame></text:p>";
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> hrefs;
+        std::vector<std::string> shown;  // the links soffice shows
+    } kCases[] = {
+        {"two of one rank: the first", {"../a.png", "../b.png"}, {"../a.png"}},
+        {"a vector picture over a bitmap after it", {"../a.png", "../b.svg"}, {"../b.svg"}},
+        {"each rank over the one below", {"../a.bmp", "../b.gif", "../c.jpg", "../d.png", "../e.svm"}, {"../e.svm"}},
+        {"the highest among vectors", {"../a.pdf", "../b.eps", "../c.emf", "../d.wmf"}, {"../a.pdf"}},
+        {"a linked picture over its embedded replacement", {"../a.eps", "Pictures/r.png"}, {"../a.eps"}},
+        {"an embedded picture over a linked one", {"Pictures/a.svg", "../b.png"}, {}},
+        {"none ranked: the last", {"../a.jpeg", "../b.PNG", "../c.tif"}, {"../c.tif"}},
+        {"a ranked one over unranked ones after it", {"../a.bmp", "../b.jpeg"}, {"../a.bmp"}},
+    };
+    for (const auto& c : kCases)
+    {
+        LOPackageLinks links;
+        // An image in no frame and another frame's beside it are shown.
+        links.Read(Pieces(Content(images(c.hrefs) + Frame("g", "../g.bmp") +
+                                  "<text:p><draw:image xlink:href=\"../loose.bmp\"/></text:p>")),
+                   true);
+        std::vector<std::string> shown;
+        for (const LOPackageLink& link : links.Links())
+            if (link.shown && link.frame == 0)
+                shown.push_back(link.href);
+        EXPECT_EQ(c.shown, shown) << c.name;
+        ASSERT_GE(links.Links().size(), 2u) << c.name;
+        EXPECT_TRUE(links.Links()[links.Links().size() - 2].shown && links.Links().back().shown) << c.name;
+    }
+}
+
 TEST(LOPackageLinks, ReadsAtMostItsCapOfLinksAndOfBytes)
 {
     std::string body;

@@ -264,3 +264,31 @@ TEST_F(MainWindowScreenshotTest, ThePreparingSheetOfAPrintJob)
     printer->cancelPrinting();
     EXPECT_FALSE(sheet->isVisible());
 }
+
+// The window made 400x300 and then as big as before: its panes (the three
+// side by side, the library's two, the previews over the font list) come
+// back to their sizes, the library pane's names whole again.
+TEST_F(MainWindowScreenshotTest, PanesComeBackToTheirWidthsAfterTheWindowWasMadeSmall)
+{
+    ASSERT_TRUE(UiQtTurn([&] { return mWindow->isVisible(); }, 30000));
+    MainWindowMainSplitView* split = mWindow->mainSplitView();
+    const QSize frame = mWindow->size();
+    const QList<int> before = split->sizes();
+    std::vector<std::pair<QSplitter*, QList<int>>> others;
+    for (const char* name : {"leftSplitSubview", "fontSplitView"})
+    {
+        auto* other = mWindow->findChild<QSplitter*>(name);
+        ASSERT_NE(other, nullptr) << name;
+        others.emplace_back(other, other->sizes());
+    }
+    mWindow->resize(400, 300);
+    ASSERT_TRUE(UiQtTurn([&] { return mWindow->width() < frame.width(); }, 5000)) << "the window kept its width";
+    EXPECT_TRUE(Save(mWindow.get(), Picture("window-made-small.png")));
+    mWindow->resize(frame);
+    ASSERT_TRUE(UiQtTurn([&] { return mWindow->size() == frame && split->sizes() == before; }, 5000))
+        << "the panes are " << split->sizes()[0] << ", " << split->sizes()[1] << " and " << split->sizes()[2]
+        << " wide, not " << before[0] << ", " << before[1] << " and " << before[2];
+    for (const auto& [other, sizes] : others)
+        EXPECT_EQ(sizes, other->sizes()) << other->objectName().toStdString();
+    EXPECT_TRUE(Save(mWindow.get(), Picture("window-made-small-and-wide-again.png")));
+}

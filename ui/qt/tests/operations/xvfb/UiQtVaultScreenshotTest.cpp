@@ -1,15 +1,17 @@
 // The vault archive, the repair and the account as a user meets them, drawn
 // by X (Xvfb) against the real Typewarden in the test's sandbox: the archive
-// dialog while the archiver works, the alert of an archive that cannot be
-// restored, the duplicate-font sheet of a repair, and the alert of a client
+// dialog while the archiver works, its Cancel while the agent is stopped,
+// the alert of an archive that cannot be restored, the duplicate-font sheet of a repair, and the alert of a client
 // the account service no longer accepts. Each writes its picture into
 // build/ui/screenshots/. Skipped without Xvfb.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -71,6 +73,54 @@ TEST_F(UiQtVaultScreenshotTest, TheArchiveDialogWhileTheArchiverWorks)
     EXPECT_EQ(QString::fromStdString(GLocalizedStrings::Get("VaultArchiveProgressTitle")), title);
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(fs::exists(archive));
+}
+
+// An archive started while the agent is stopped (SIGSTOP): its dialog says
+// it is stopping the agent, and its Cancel ends it at once (the dialog
+// goes within a few seconds, long before the agent's answer would time
+// out), with no archive written and no alert.
+TEST_F(UiQtVaultScreenshotTest, TheArchiveDialogsCancelEndsTheWaitForAStoppedAgent)
+{
+    const auto controller = CoreAgentController::createMinimumForBackup();
+    const std::string archive = FmTestMakeTempFolder("archives") + "/vault.zip";
+    const QString stopping = QString::fromStdString(GLocalizedStrings::Get("GVaultArchiver_ShuttingDownCore"));
+    auto sinceCancel = std::make_shared<QElapsedTimer>();
+    WhenShownSaveAndAct(
+        ScreenshotFile("vault-archive-stopping-a-stopped-agent.png"),
+        [stopping]() -> QWidget*
+        {
+            QWidget* dialog = QApplication::activeModalWidget();
+            const QLabel* message = dialog ? dialog->findChild<QLabel*>("messageLabel") : nullptr;
+            return message && message->text() == stopping ? dialog : nullptr;
+        },
+        [sinceCancel](QWidget& dialog)
+        {
+            auto* cancel = dialog.findChild<QAbstractButton*>("cancelButton");
+            ASSERT_TRUE(cancel && cancel->isVisible() && cancel->isEnabled());
+            sinceCancel->start();
+            cancel->click();
+        });
+    // An alert, were one to come, is taken and closed: the archive returns.
+    auto alerted = std::make_shared<QString>();
+    WhenShownSaveAndAct(
+        ScreenshotFile("vault-archive-stopped-agent-alert.png"),
+        [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+        [alerted](QWidget& alert)
+        {
+            *alerted = static_cast<QMessageBox&>(alert).text();
+            static_cast<QMessageBox&>(alert).accept();
+        });
+    mAgent.Signal(SIGSTOP);
+    controller->archiveVaultToPath(archive, false);
+    const bool ended =
+        Turn([&] { return sinceCancel->isValid() && QApplication::activeModalWidget() == nullptr; }, 60000);
+    const qint64 took = sinceCancel->isValid() ? sinceCancel->elapsed() : -1;
+    mAgent.Signal(SIGCONT);
+    ASSERT_GE(took, 0) << "no dialog said it was stopping the agent";
+    EXPECT_TRUE(ended);
+    EXPECT_LT(took, 5000) << "the dialog stayed after its Cancel";
+    EXPECT_EQ(QString(), *alerted);
+    EXPECT_FALSE(fs::exists(archive));
 }
 
 TEST_F(UiQtVaultScreenshotTest, TheAlertOfAnArchiveThatCannotBeRestored)

@@ -3208,32 +3208,35 @@ TEST_F(WindowPreviewPrintTest, FooterAndSampleLinesLieInsideTheMarginsAtTheirSiz
     }
 }
 
-// The previews printed to a file on a small full disk of the test's own:
-// an alert says the disk is full, and nothing lies under the chosen name
-// nor beside it; then printed into the home twice, each a whole PDF.
+// The previews printed to a file on a small disk of the test's own, full
+// or with 20 KiB left (less than the print, which fills it part way): an
+// alert says the disk is full with the room it really has, and nothing
+// lies under the chosen name nor beside it; then printed into the home,
+// each a whole PDF.
 TEST_F(WindowPreviewPrintTest, APrintOntoAFullDiskSaysSoAndLeavesNoFileAndTheNextPrintsAreWhole)
 {
-    UiQtFullDisk disk;
-    disk.Make();
-    if (IsSkipped() || HasFatalFailure())
-        return;
     ShowLibrary();
     ASSERT_FALSE(HasFatalFailure());
-
-    const QString onFullDisk = disk.Folder() + "/previews.pdf";
-    ASSERT_TRUE(PrintPreviewsTo(onFullDisk));
-    const QString said = TakeAlert();
-    EXPECT_TRUE(said.contains("full")) << "the alert says: " << said.toStdString();
-    EXPECT_TRUE(said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
-    EXPECT_EQ(QStringList{"filler"}, disk.Files()) << "a file was left on the full disk";
-
-    for (int round = 1; round <= 2; ++round)
+    for (const unsigned long long room : {0ull, 20ull * 1024})
     {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const QString inHome = QDir::home().filePath(QString("previews-%1.pdf").arg(round));
+        SCOPED_TRACE(std::to_string(room) + " bytes free");
+        UiQtFullDisk disk;
+        disk.Make(room);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString onFullDisk = disk.Folder() + "/previews.pdf";
+        ASSERT_TRUE(PrintPreviewsTo(onFullDisk));
+        const QString said = TakeAlert();
+        EXPECT_TRUE(said.contains("full")) << "the alert says: " << said.toStdString();
+        EXPECT_TRUE(said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
+        EXPECT_TRUE(said.contains("(" + disk.RoomSaid() + " free)")) << "the alert says: " << said.toStdString();
+        EXPECT_EQ(QStringList{"filler"}, disk.Files()) << "a file was left on the disk";
+
+        const QString inHome = QDir::home().filePath(QString("previews-%1.pdf").arg(room));
         ASSERT_TRUE(PrintPreviewsTo(inHome));
         EXPECT_EQ(QString(), TakeAlert());
         EXPECT_GE(UiQtPdfPages(inHome), 1)
             << inHome.toStdString() << " is not a whole PDF (" << QFileInfo(inHome).size() << " bytes)";
+        EXPECT_GT(QFileInfo(inHome).size(), static_cast<qint64>(room)) << "the print fits in the room left";
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ class ShellProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"/usr/bin/xwininfo", "/usr/bin/xdotool", "/usr/bin/import"})
+        for (const char* tool : {"/usr/bin/xdotool", "/usr/bin/import"})
             if (::access(tool, X_OK) != 0)
                 GTEST_SKIP() << tool << " is not installed";
         ASSERT_TRUE(fm_program::AdoptOrphans());
@@ -69,11 +70,8 @@ protected:
         {
             if (program && program->HasExited())
                 return true;
-            const std::vector<std::string> windows = fm_program::MainWindowIDs(Display());
-            if (windows.size() != 1)
-                return false;
-            const pid_t owner = ended > 0 ? fm_program::WindowProcess(Display(), windows.front()) : 0;
-            return ended <= 0 || (owner > 0 && owner != ended);
+            const std::optional<fm_program::SWindow> window = MainWindow();
+            return window && (ended <= 0 || (window->pid > 0 && window->pid != ended));
         };
         const bool shown = EventuallyTrue(ready, timeoutMs) && !(program && program->HasExited());
         if (shown)
@@ -96,24 +94,46 @@ protected:
         return WaitForMainWindow(nullptr, 60000, ended);
     }
 
-    // A click into the main window; a failed one names the windows on screen.
+    // A click into the main window, and keys pressed in it, once one main
+    // window is on screen: the program may replace its main window's X
+    // window (a view of another kind shown in it) between two looks. A
+    // failed one names the windows of its last look.
     ::testing::AssertionResult ClickMainWindowAt(int x, int y)
     {
-        const std::string id = MainWindowID();
-        if (!id.empty() && fm_program::ClickAt(Display(), id, x, y))
+        return InMainWindow("click into", [&](const std::string& id) { return fm_program::ClickAt(Display(), id, x, y); });
+    }
+    ::testing::AssertionResult PressKeysInMainWindow(const std::string& keys)
+    {
+        return InMainWindow("keys into",
+                            [&](const std::string& id) { return fm_program::PressKeys(Display(), id, keys); });
+    }
+    template <typename FAct>
+    ::testing::AssertionResult InMainWindow(const char* what, const FAct& act, int timeoutMs = 30000)
+    {
+        std::vector<fm_program::SWindow> look;
+        const bool done = EventuallyTrue(
+            [&]
+            {
+                look = fm_program::Windows(Display());
+                const std::optional<fm_program::SWindow> window = OneMainWindow(look);
+                return window && act(window->id);
+            },
+            timeoutMs);
+        if (done)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "no click into the main window [" << id << "]; windows:" << WindowsOnScreen();
+        return ::testing::AssertionFailure() << "no " << what << " the main window; windows:" << Described(look);
     }
 
     // The program's windows by their ids, titles and process, for a failure's words.
-    std::string WindowsOnScreen()
+    std::string WindowsOnScreen() { return Described(fm_program::Windows(Display())); }
+    static std::string Described(const std::vector<fm_program::SWindow>& look)
     {
         std::string windows;
-        for (const fm_program::SWindow& window : fm_program::Windows(Display()))
-            windows += " [" + window.id + " \"" + window.name + "\" pid " +
-                       std::to_string(fm_program::WindowProcess(Display(), window.id)) +
-                       (fm_program::IsViewable(Display(), window) ? " viewable" : "") + "]";
+        for (const fm_program::SWindow& window : look)
+            windows += " [" + window.id + " \"" + window.name + "\" pid " + std::to_string(window.pid) +
+                       " " + (window.type.empty() ? "untyped" : window.type) + (window.popup ? " popup" : "") +
+                       (window.viewable ? " viewable" : "") +
+                       "]";
         return windows;
     }
 
@@ -127,11 +147,25 @@ protected:
         return fm_program::Slurp(folder.GetFullPath());
     }
 
+    // The one main window on screen in the look, none while there are
+    // none or several.
+    static std::optional<fm_program::SWindow> OneMainWindow(const std::vector<fm_program::SWindow>& look)
+    {
+        const std::vector<fm_program::SWindow> found = fm_program::MainWindowsIn(look);
+        return found.size() == 1 ? std::optional<fm_program::SWindow>(found.front()) : std::nullopt;
+    }
+    std::optional<fm_program::SWindow> MainWindow() { return OneMainWindow(fm_program::Windows(Display())); }
     // The id of the one main window on screen, "".
     std::string MainWindowID()
     {
-        const std::vector<std::string> windows = fm_program::MainWindowIDs(Display());
-        return windows.empty() ? std::string() : windows.front();
+        const std::optional<fm_program::SWindow> window = MainWindow();
+        return window ? window->id : std::string();
+    }
+    // The process of the one main window on screen, -1.
+    pid_t MainWindowProcess()
+    {
+        const std::optional<fm_program::SWindow> window = MainWindow();
+        return window ? window->pid : -1;
     }
 
     // The agent named by its pid file, 0 when none runs.

@@ -33,7 +33,7 @@ const int kNewVaultButtonY = 146;
 // Waits until the window has left the screen.
 bool Gone(const std::string& display, const std::string& window, int timeoutMs = 30000)
 {
-    return EventuallyTrue([&] { return !IsViewable(display, {window, ""}); }, timeoutMs);
+    return EventuallyTrue([&] { return !IsShown(display, window); }, timeoutMs);
 }
 
 // The archives in the folder.
@@ -158,7 +158,7 @@ TEST_F(TressoryLumeraRelaunchTest, AnAgentRunFromACopiedPathIsRestartedFromTheIn
     EXPECT_EQ(WaitForChild(wrong, 30000), 0);
     EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
     ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
-    const pid_t relaunched = WindowProcess(Display(), MainWindowID());
+    const pid_t relaunched = MainWindowProcess();
     EXPECT_GT(relaunched, 0);
     EXPECT_NE(relaunched, program.Pid());
     EXPECT_EQ(ExecutableOf(relaunched), fs::canonical(FM_TRESSORY_LUMERA_PATH).string());
@@ -276,7 +276,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     // File ▸ Archive Vault…: the first menu's item after the window's three
     // New items and Add Fonts.
     ASSERT_TRUE(ClickMainWindowAt(18, 12));
-    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Return"));
+    ASSERT_TRUE(PressKeysInMainWindow("Down Down Down Down Down Return"));
     const std::string alert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(alert.empty()) << program.Output();
     EXPECT_TRUE(CaptureWindow(Display(), alert, Picture("archive-alert")));
@@ -287,7 +287,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
     ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
-    const pid_t afterArchive = WindowProcess(Display(), MainWindowID());
+    const pid_t afterArchive = MainWindowProcess();
     EXPECT_NE(afterArchive, program.Pid());
     const std::vector<std::string> archives = Archives(documents);
     ASSERT_EQ(archives.size(), 1u);
@@ -295,7 +295,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
 
     // File ▸ Restore Vault…, the archive typed into the panel.
     ASSERT_TRUE(ClickMainWindowAt(18, 12));
-    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Down Return"));
+    ASSERT_TRUE(PressKeysInMainWindow("Down Down Down Down Down Down Return"));
     const std::string restoreAlert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(restoreAlert.empty());
     EXPECT_TRUE(CaptureWindow(Display(), restoreAlert, Picture("restore-alert")));
@@ -307,7 +307,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     ASSERT_TRUE(PressKeys(Display(), restorePanel, "Return"));
     EXPECT_EQ(WaitForChild(afterArchive, 60000), 0);
     ASSERT_TRUE(WaitForRelaunchedMainWindow(afterArchive));
-    EXPECT_NE(WindowProcess(Display(), MainWindowID()), afterArchive);
+    EXPECT_NE(MainWindowProcess(), afterArchive);
     const std::string sets = SetNames();
     EXPECT_NE(sets.find(">BeforeArchive<"), std::string::npos) << sets;
     EXPECT_EQ(sets.find(">AfterArchive<"), std::string::npos) << sets;
@@ -327,7 +327,7 @@ TEST_F(TressoryLumeraRelaunchTest, WithoutADocumentsFolderTheArchiveGoesToTheHom
     ASSERT_TRUE(MakeSet("BeforeArchive"));
 
     ASSERT_TRUE(ClickMainWindowAt(18, 12));
-    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Return"));
+    ASSERT_TRUE(PressKeysInMainWindow("Down Down Down Down Down Return"));
     const std::string alert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(alert.empty()) << program.Output();
     ASSERT_TRUE(PressKeys(Display(), alert, "Return"));
@@ -337,14 +337,14 @@ TEST_F(TressoryLumeraRelaunchTest, WithoutADocumentsFolderTheArchiveGoesToTheHom
     ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
     ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
-    const pid_t afterArchive = WindowProcess(Display(), MainWindowID());
+    const pid_t afterArchive = MainWindowProcess();
     const std::vector<std::string> archives = Archives(home);
     ASSERT_EQ(archives.size(), 1u);
     EXPECT_GT(fs::file_size(archives[0]), 0u);
     ASSERT_TRUE(MakeSet("AfterArchive"));
 
     ASSERT_TRUE(ClickMainWindowAt(18, 12));
-    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Down Down Down Down Down Down Return"));
+    ASSERT_TRUE(PressKeysInMainWindow("Down Down Down Down Down Down Return"));
     const std::string restoreAlert = WaitForWindowNamed(Display(), kAlertTitle);
     ASSERT_FALSE(restoreAlert.empty());
     ASSERT_TRUE(PressKeys(Display(), restoreAlert, "Return"));
@@ -388,7 +388,7 @@ TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
 
     // Edit ▸ Preferences…, the menu's last item, then the toolbar's second pane.
     ASSERT_TRUE(ClickMainWindowAt(18, 12));
-    ASSERT_TRUE(PressKeys(Display(), MainWindowID(), "Right Up Return"));
+    ASSERT_TRUE(PressKeysInMainWindow("Right Up Return"));
     const std::string preferences = WaitForWindowNamed(Display(), "Preferences");
     ASSERT_FALSE(preferences.empty()) << program.Output();
     // The New… button is there once the window shows the activation pane.
@@ -424,7 +424,7 @@ TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
     EXPECT_EQ(agent.WaitForExit(30000), 0);
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
     ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
-    const pid_t relaunched = WindowProcess(Display(), MainWindowID());
+    const pid_t relaunched = MainWindowProcess();
     EXPECT_GT(relaunched, 0);
     EXPECT_NE(relaunched, program.Pid());
 

@@ -1710,15 +1710,19 @@ TEST_F(UiQtWindowLetterheadTest, APickKeepsTheHeadlinesSizeAndBackAndForwardStay
 }
 
 // The letterhead, then a web page, printed through the window's Print
-// command to a file on a small full disk of the test's own: each time an
-// alert says the disk is full, and nothing lies under the chosen name nor
-// beside it; then each printed into the home: a whole PDF.
+// command to a file on a small disk of the test's own, full or with some
+// room left (20 and 8 KiB, less than the print): each time an alert says
+// the disk is full with the room it really has, and nothing lies under the
+// chosen name nor beside it; then each printed into the home: a whole PDF.
 TEST_F(UiQtWindowLetterheadTest, TemplateAndWebPagePrintsOntoAFullDiskSaySoAndTheNextAreWhole)
 {
-    UiQtFullDisk disk;
-    disk.Make();
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    // Skipped before the window starts where no small disk can be had.
+    {
+        UiQtFullDisk probe;
+        probe.Make();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+    }
     const int closedPort = 1;
     WebPreviewQt::PageServer server(closedPort);
     StartInWebPageAt(server.Url("/page.html"));
@@ -1761,23 +1765,32 @@ TEST_F(UiQtWindowLetterheadTest, TemplateAndWebPagePrintsOntoAFullDiskSaySoAndTh
             5000);
         return text;
     };
-    const auto whole = [&](const char* what)
+    // partRoom: the room a print of the page fills part way.
+    const auto whole = [&](const char* what, unsigned long long partRoom)
     {
-        SCOPED_TRACE(what);
-        const QString onFullDisk = disk.Folder() + "/" + what + ".pdf";
-        EXPECT_EQ(std::optional<bool>(false), print(onFullDisk));
-        const QString said = takeAlert();
-        EXPECT_TRUE(said.contains("full") && said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
-        EXPECT_EQ(QStringList{"filler"}, disk.Files()) << "a file was left on the full disk";
-        const QString inHome = QDir::home().filePath(QString(what) + ".pdf");
-        EXPECT_EQ(std::optional<bool>(true), print(inHome));
-        EXPECT_EQ(QString(), takeAlert());
-        EXPECT_GE(UiQtPdfPages(inHome), 1) << inHome.toStdString() << " is not a whole PDF";
+        for (const unsigned long long room : {0ull, partRoom})
+        {
+            SCOPED_TRACE(std::string(what) + ", " + std::to_string(room) + " bytes free");
+            UiQtFullDisk disk;
+            disk.Make(room);
+            ASSERT_FALSE(HasFatalFailure());
+            const QString onFullDisk = disk.Folder() + "/" + what + ".pdf";
+            EXPECT_EQ(std::optional<bool>(false), print(onFullDisk));
+            const QString said = takeAlert();
+            EXPECT_TRUE(said.contains("full") && said.contains(onFullDisk)) << "the alert says: " << said.toStdString();
+            EXPECT_TRUE(said.contains("(" + disk.RoomSaid() + " free)")) << "the alert says: " << said.toStdString();
+            EXPECT_EQ(QStringList{"filler"}, disk.Files()) << "a file was left on the disk";
+            const QString inHome = QDir::home().filePath(QString("%1-%2.pdf").arg(what).arg(room));
+            EXPECT_EQ(std::optional<bool>(true), print(inHome));
+            EXPECT_EQ(QString(), takeAlert());
+            EXPECT_GE(UiQtPdfPages(inHome), 1) << inHome.toStdString() << " is not a whole PDF";
+            EXPECT_GT(QFileInfo(inHome).size(), static_cast<qint64>(room)) << "the print fits in the room left";
+        }
     };
-    whole("letterhead");
+    whole("letterhead", 20 * 1024);
 
     WebPreviewView* web = EnterWebPage();
     ASSERT_NE(web, nullptr);
     QObject::connect(web, &WebPreviewView::printed, [&](bool ok) { printed = ok; });
-    whole("web-page");
+    whole("web-page", 8 * 1024);
 }

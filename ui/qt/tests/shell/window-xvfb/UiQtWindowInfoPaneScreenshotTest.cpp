@@ -9,9 +9,14 @@
 // Pictures in build/ui/screenshots/info/.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QLabel>
 #include <QProcess>
 #include <QStyle>
@@ -29,6 +34,7 @@
 #include "FmTestSandbox.h"
 #include "FontOutlineTableView.h"
 #include "FontPaneController.h"
+#include "GLocalizedStrings.h"
 #include "GOrchidraConfig.h"
 #include "GUserDefaults.h"
 #include "InfoPaneController.h"
@@ -350,4 +356,65 @@ TEST_F(WindowFirstWebViewTest, TheWindowKeepsItsXWindowWhenTheFirstWebViewAppear
     EXPECT_EQ(handle, mWindow->windowHandle());
     EXPECT_TRUE(mWindow->isVisible());
     EXPECT_TRUE(Save(mWindow, "first-web-view.png"));
+}
+
+// A keyword added while the agent is stopped (SIGSTOP) for longer than a
+// request waits for its answer: the new row shows at once with its name
+// open for typing, the name typed there stays in the row, and once the
+// agent goes on the keyword has the typed name, in the agent's list as
+// in the table, with no "New Keyword 1" left and no alert.
+TEST_F(WindowInfoPaneScreenshotTest, AKeywordNamedDuringAStopKeepsItsName)
+{
+    const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+    ASSERT_TRUE(Fontctl({"-addKeyword", "value=Headline"}));
+    mInfo.tabs->controller().showAttributes();
+    QComboBox* types = mInfo.attributes->typePopup();
+    types->setCurrentIndex(kAttributeType_Keyword);
+    emit types->activated(kAttributeType_Keyword);
+    ASSERT_TRUE(UiQtTurn([&] { return AttributeRow("Headline") >= 0; }, 30000)) << "the keywords are not listed";
+    const std::string made = GLocalizedStrings::Get("NewKeywordName") + " 1";
+    // The name editor open in the table.
+    const auto editor = [&]() -> QLineEdit*
+    {
+        for (QLineEdit* field : mInfo.attributes->table()->findChildren<QLineEdit*>())
+            if (field->isVisible())
+                return field;
+        return nullptr;
+    };
+
+    mAgent.Signal(SIGSTOP);
+    // The agent goes on whatever the test does, so that it can be ended.
+    const std::shared_ptr<void> resume(nullptr, [&](void*) { mAgent.Signal(SIGCONT); });
+    QElapsedTimer stopped;
+    stopped.start();
+    mInfo.attributes->addButton()->click();
+    ASSERT_TRUE(UiQtTurn([&] { return AttributeRow(made) >= 0 && editor() != nullptr; }, 5000))
+        << "no new row open for its name while the agent is stopped";
+    QTest::keyClicks(editor(), "Serif Display");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_TRUE(UiQtTurn([&] { return AttributeRow("Serif Display") >= 0; }, 5000)) << "the typed name is not shown";
+    EXPECT_TRUE(Save(mInfo.tabs, "attributes-keyword-named-during-a-stop.png"));
+    // Past the time a request waits for its answer.
+    UiQtTurn([&] { return stopped.elapsed() >= 35000; }, 40000);
+    EXPECT_GE(AttributeRow("Serif Display"), 0) << "the typed name went during the stop";
+    mAgent.Signal(SIGCONT);
+
+    const auto agentNames = [&]
+    {
+        CoreAgentController::TError error;
+        const auto names = bridge->getKeywordNames(&error);
+        return names ? *names : std::vector<std::string>();
+    };
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            const std::vector<std::string> names = agentNames();
+            return std::count(names.begin(), names.end(), "Serif Display") == 1 &&
+                   std::count(names.begin(), names.end(), made) == 0;
+        },
+        60000))
+        << "the agent's keywords are not Serif Display alone";
+    EXPECT_TRUE(UiQtTurn([&] { return AttributeRow("Serif Display") >= 0 && AttributeRow(made) < 0; }, 10000));
+    for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
+        EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
 }

@@ -36,7 +36,9 @@ constexpr SInt32 kWorkgroupType_AllServerFonts = 0;
 constexpr SInt32 kWorkgroupType_ServerPersonal = 2;
 constexpr SInt32 kWorkgroupType_LocalPersonal = 3;
 constexpr SInt32 kWorkgroupType_System = 4;
+constexpr SInt32 kWorkgroupType_WorkgroupAdmin = 7;
 constexpr SInt32 kWorkgroupType_MasterGoogle = 8;
+constexpr SInt32 kWorkgroupType_Typekit = 9;
 
 // Activation modes of the interface library.
 constexpr int32_t kActivationModeAutomatic = 1;
@@ -270,6 +272,11 @@ CFStringRef CoreAgentInterface::CreateLocalizedWorkgroupName(SInt32 workgroupTyp
             return binding->LocalizedString(CFSTR("SystemWorkgroup"));
         case kWorkgroupType_MasterGoogle:
             return binding->LocalizedString(CFSTR("MasterGoogleFontsLibrary"));
+        // Their stored names are keys ("Typekit Library (LOCALIZE ME)"), never shown.
+        case kWorkgroupType_Typekit:
+            return binding->LocalizedString(CFSTR("TypekitFontsLibrary"));
+        case kWorkgroupType_WorkgroupAdmin:
+            return binding->LocalizedString(CFSTR("MyFontsLibrary"));
         default:
             return nullptr;
     }

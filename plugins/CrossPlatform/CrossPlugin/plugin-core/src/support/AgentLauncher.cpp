@@ -24,6 +24,7 @@
 #include "CoreFoundationLiteBundles.h"
 #include "GIPCClient.h"
 #include "GOrchidraConfig.h"
+#include "GProcessInfo.h"
 #include "GProcessManager.h"
 #include "GScopedManagedMemory.h"
 #include "GSystem.h"
@@ -109,12 +110,12 @@ uint32_t GetPathToRunningProcessExe(const std::string& processName, std::string&
     TUInt32 pid = 0;
     if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == 0)
     {
-        char exe[PATH_MAX];
-        const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-        const ssize_t n = readlink(link.c_str(), exe, sizeof(exe) - 1);
-        if (n > 0)
+        // An agent whose file was since replaced still runs from that folder.
+        std::string exe;
+        bool replaced = false;
+        if (GProcessInfo::OSGetProcessExecutable(pid, exe, replaced) == 0)
         {
-            const std::string found = FolderOf(std::string(exe, static_cast<size_t>(n)));
+            const std::string found = FolderOf(exe);
             if (!found.empty())
             {
                 folder = found;

@@ -569,6 +569,13 @@ TEST_F(CoreAgentInterfaceTest, LibraryListsAreLocalisedAndNameTheFonts)
               (std::vector<std::string>{"ServerBasedPersonalWorkgroup", "MasterGoogleFontsLibrary", "SystemWorkgroup"}))
         << "no all-libraries entry without the permission";
     CFRelease(libraries);
+    // A library whose stored name is a key is shown by its localised name.
+    ASSERT_EQ(wrapper->GetAllWorkgroupsForUser(&libraries, true, false, true), 0);
+    ASSERT_EQ(CFArrayGetCount(libraries), 3);
+    EXPECT_EQ(GlyphSealSupport::GetStringValue(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(libraries, 2)),
+                                               kGM_WorkgroupNameKey),
+              "TypekitFontsLibrary");
+    CFRelease(libraries);
     EXPECT_EQ(wrapper->GetSystemWorkgroupID(), 7);
     EXPECT_EQ(wrapper->GetGoogleWebFontsLibraryID(), 9);
 

@@ -102,7 +102,8 @@ uint32_t FakeUnregisterForNotifications(CorvantaPluginFacadeRef, CorvantaPluginC
     sFake->registered = nullptr;
     return 0;
 }
-uint32_t FakeGetAllWorkgroupsForUser(CorvantaPluginFacadeRef, CFMutableArrayRef* out, int32_t includeSystem, int32_t)
+uint32_t FakeGetAllWorkgroupsForUser(CorvantaPluginFacadeRef, CFMutableArrayRef* out, int32_t includeSystem,
+                                     int32_t includeTypekit)
 {
     *out = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     CFMutableDictionaryRef personal = NewLibrary("5", "Mine", "2");
@@ -116,6 +117,13 @@ uint32_t FakeGetAllWorkgroupsForUser(CorvantaPluginFacadeRef, CFMutableArrayRef*
         CFMutableDictionaryRef system = NewLibrary("7", "System", "4");
         CFArrayAppendValue(*out, system);
         CFRelease(system);
+    }
+    if (includeTypekit)
+    {
+        // Named as the agent stores it.
+        CFMutableDictionaryRef typekit = NewLibrary("11", "Typekit Library (LOCALIZE ME)", "9");
+        CFArrayAppendValue(*out, typekit);
+        CFRelease(typekit);
     }
     return 0;
 }
