@@ -213,7 +213,7 @@ size_t ProgramWindowsShown(const std::string& display, pid_t program)
 {
     size_t shown = 0;
     for (const fm_program::SWindow& window : fm_program::Windows(display))
-        if (fm_program::WindowProcess(display, window.id) == program && fm_program::IsViewable(display, window))
+        if (window.pid == program && window.viewable && !window.popup)
             ++shown;
     return shown;
 }
