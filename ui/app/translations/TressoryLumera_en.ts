@@ -588,6 +588,90 @@
         <translation>The font agent does not answer. The window goes on; what needs the agent is done once it answers again.</translation>
     </message>
     <message>
+        <source>AgentNotAnsweringWaitingFormat</source>
+        <translation>The font agent does not answer; waiting for it: %1. The window goes on; a command it leaves unanswered is named in an alert.</translation>
+    </message>
+    <message>
+        <source>AgentLeftCommandUnansweredFormat</source>
+        <translation>The font agent did not answer “%1”, so it was not done.</translation>
+    </message>
+    <message>
+        <source>AgentLeftCommandUnansweredInfo</source>
+        <translation>The agent may be stopped or busy. Try again to hand the command on once more; it is done once the agent answers.</translation>
+    </message>
+    <message>
+        <source>AgentDoesNotAnswerAtStart</source>
+        <translation>The font agent does not answer.</translation>
+    </message>
+    <message>
+        <source>AgentDoesNotAnswerAtStartInfo</source>
+        <translation>The agent (Typewarden) runs but is stopped or busy. The window opens once it answers again; Cancel quits, and the program may be started later.</translation>
+    </message>
+    <message>
+        <source>CommandNewSet</source>
+        <translation>New Set</translation>
+    </message>
+    <message>
+        <source>CommandNewSmartSet</source>
+        <translation>New Smart Set</translation>
+    </message>
+    <message>
+        <source>CommandDeleteSets</source>
+        <translation>Delete Sets</translation>
+    </message>
+    <message>
+        <source>CommandDeleteFonts</source>
+        <translation>Delete Fonts</translation>
+    </message>
+    <message>
+        <source>CommandDeleteLibrary</source>
+        <translation>Delete Library</translation>
+    </message>
+    <message>
+        <source>CommandAddFontsToSet</source>
+        <translation>Add Fonts to Set</translation>
+    </message>
+    <message>
+        <source>CommandMoveFontsToSet</source>
+        <translation>Move Fonts to Set</translation>
+    </message>
+    <message>
+        <source>CommandMoveSets</source>
+        <translation>Move Sets</translation>
+    </message>
+    <message>
+        <source>CommandCopySets</source>
+        <translation>Copy Sets</translation>
+    </message>
+    <message>
+        <source>CommandNewLibrary</source>
+        <translation>New Library</translation>
+    </message>
+    <message>
+        <source>CommandEditSmartSet</source>
+        <translation>Edit Smart Set</translation>
+    </message>
+    <message>
+        <source>CommandMarkFavorite</source>
+        <translation>Mark as Favorite</translation>
+    </message>
+    <message>
+        <source>CommandUnmarkFavorite</source>
+        <translation>Unmark as Favorite</translation>
+    </message>
+    <message>
+        <source>CommandRemoveTemporaryFonts</source>
+        <translation>Remove Temporary Fonts</translation>
+    </message>
+    <message>
+        <source>CommandCheckFonts</source>
+        <translation>Check Fonts</translation>
+    </message>
+    <message>
+        <source>CommandCollectForOutput</source>
+        <translation>Collect for Output</translation>
+    </message>
+    <message>
         <source>PrintFileDiskFullFormat</source>
         <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a file on another disk, then print again.</translation>
     </message>

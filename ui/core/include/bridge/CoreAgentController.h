@@ -142,6 +142,8 @@ public:
     // Catalogued fonts into another library; YES when the user declined the
     // cloud warning (nothing done).
     bool addFontIds(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID, TError* error);
+    // The add without the cloud question (mayAddFontIdsInto); any thread.
+    bool sendFontIdsToWorkgroup(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID, TError* error);
     // Main thread, modal: YES to go on putting temporary and in-place fonts
     // into a cloud library of the type.
     bool askContinueForInPlaceAndTempFontUsageInTheCloud(TSInt32 workgroupType);
@@ -176,10 +178,15 @@ public:
     // reads run once, outside the agent-not-running rule): 0, or the first
     // failing read's code.
     TUInt32 corruptFontsCheckIDs(const std::vector<std::shared_ptr<GItem>>& items, std::vector<TUInt32>& fontIDs);
+    // The check of faces read before (corruptFontsCheckIDs); any thread.
+    bool sendCorruptFontsCheck(const std::vector<TUInt32>& fontIDs, std::optional<TUInt32> workgroupID, TError* error);
     // The set receives its id when the agent reports it; the callback runs
     // once, when the task ends.
     bool addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
                                const std::vector<TUInt32>& fontIDs, FSetCallback callback, TError* error);
+    // The window's New Set, handed on as handOnCommand does.
+    void handOnNewSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID, const std::vector<TUInt32>& fontIDs,
+                      FSetCallback callback);
     // A failure is shown, the set left unchanged.
     void addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID);
     bool renameSet(const std::shared_ptr<SetProxy>& set, TError* error);
@@ -192,8 +199,19 @@ public:
     bool moveSets(const std::vector<std::shared_ptr<SetProxy>>& sets, const std::shared_ptr<SetProxy>& destination,
                   TError* error);
     bool moveStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID, TError* error);
+    // The copies without the cloud question, for a caller that asked it
+    // (mayCopySetsInto) before handing them on.
+    bool sendCopyOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                        const std::shared_ptr<SetProxy>& destination, TError* error);
+    bool sendCopyOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID, TError* error);
+    // Main thread, modal: NO when the user declined to put temporary and
+    // in-place fonts into the cloud library (nothing is then to be sent).
+    bool mayCopySetsInto(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 destinationWorkgroupID);
+    bool mayAddFontIdsInto(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID);
     // An empty list answers NO with no error.
     bool addFontIds(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set, TError* error);
+    // The add without the cloud question (mayAddFontIdsInto); any thread.
+    bool sendFontIdsToSet(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set, TError* error);
     bool moveFontIds(const std::vector<TUInt32>& fontIDs, const std::vector<std::shared_ptr<SetProxy>>& fromSets,
                      const std::shared_ptr<SetProxy>& toSet, TError* error);
     bool deleteFontsFromAllWorkgroups(const std::vector<std::shared_ptr<FontProxy>>& fonts, TError* error);
@@ -417,11 +435,19 @@ public:
     // handed on as updateSmartSetNameToTheLocalizedNameIfNeeded says.
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error);
     bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error);
+    // The window's New Smart Set, handed on as handOnCommand does: the query
+    // is made at once, the set sent from the "AgentWrites" queue; once the
+    // agent made it the item takes its id on the main thread and added runs.
+    void handOnNewSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet, TUInt32 workgroupID,
+                           std::function<void()> added);
     bool renameSmartSet(SmartSetProxy& smartSet, TError* error);
     bool renameSmartSet(TUInt32 smartSetID, const std::string& name, TError* error);
     // Stores the conditions as an agent task (a FindQueryOperation); a
     // locked smart set answers true and sends nothing.
     bool updateSmartSet(SmartSetProxy& smartSet, bool doUpdateName, TError* error);
+    // The window's edit of a smart set's conditions, handed on as
+    // handOnCommand does: the query is made at once from the item.
+    void handOnUpdateOfSmartSet(const SmartSetProxy& smartSet);
     bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error);
     // A locked smart set whose stored name is a localization key with a
     // translation takes the translation, and the translation is stored so
@@ -459,16 +485,23 @@ public:
     // is logged, as the window's commands leave it.
     void handOnActivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts, TSInt32 activationMode,
                                  bool overrideSystem, bool overrideConflict);
+    void handOnActivationOfFonts(const std::vector<TUInt32>& fontIDs, TSInt32 activationMode, bool overrideSystem,
+                                 bool overrideConflict);
     void handOnDeactivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts);
+    // The favourite mark of the faces, handed on as handOnCommand does.
+    void handOnFavorite(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite);
     // The window's other commands to the agent (a set's activation, a
     // rename, a refresh) the same way: the command runs from the
     // "AgentWrites" queue through the answer watch, so that the status bar
     // says when the agent does not take it within a second. Its refusal is
     // shown (shouldStopErrorAlert) on the main thread unless dropped. The
     // command reads nothing of the window's: what it needs is read before.
-    // Off the main thread it runs at once.
+    // Off the main thread it runs at once. A named command (its menu
+    // title) is said in the status bar while it waits, and one the agent
+    // left unanswered (kWaitTimedOutErr) is named in an alert that offers
+    // to hand it on again, never dropped in silence.
     typedef std::function<bool(TError* error)> FCommand;
-    void handOnCommand(FCommand command, bool showRefusal = true);
+    void handOnCommand(FCommand command, bool showRefusal = true, const std::string& name = std::string());
     // The window's set activation commands, from the library pane and the
     // menus alike: static sets (with their child sets, recursive) and then
     // smart sets, mode 0 deactivating, as one command handed on. A refusal
@@ -483,8 +516,7 @@ public:
     bool deactivateStaticSets(const std::vector<std::shared_ptr<SetProxy>>& sets, bool recursive, TError* error);
     bool deactivateSmartSets(const std::vector<std::shared_ptr<SmartSetProxy>>& smartSets, TError* error);
     bool deactivateWorkgroupWithID(TUInt32 workgroupID);
-    bool setServerPermActive(bool serverPermActive, const std::vector<std::shared_ptr<SetProxy>>& sets,
-                             TError* error);
+    bool setServerPermActive(bool serverPermActive, const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
     bool shareSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
     bool unshareSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TError* error);
     // The result is dropped.
@@ -588,8 +620,7 @@ public:
                                        TError* error);
     bool revertToScannedFoundry(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID,
                                 TError* error);
-    bool revertToScannedStyle(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID,
-                              TError* error);
+    bool revertToScannedStyle(const std::vector<std::shared_ptr<FontProxy>>& fonts, TUInt32 workgroupID, TError* error);
     // The proxy's name is the new attribute's; on success its id is set.
     bool addAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError* error);
     // The proxy already holds the new name.
@@ -625,8 +656,7 @@ public:
     // pointer: kPreviewBadArgument, the out value untouched. Activated: the
     // record holds the token and no task proxy. Pending: the record keeps
     // its proxy. Failed (or no factory): null. Main thread.
-    TUInt32 previewActivateFont(const std::shared_ptr<FontProxy>& font,
-                                std::shared_ptr<IPreviewActivationInfo>* info);
+    TUInt32 previewActivateFont(const std::shared_ptr<FontProxy>& font, std::shared_ptr<IPreviewActivationInfo>* info);
     // 0 done (or no facade), kPreviewDeactivationFailed failed or no font.
     TUInt32 previewDeactivateFont(const std::shared_ptr<FontProxy>& font, bool waitUntilDone);
     // One flag per font, in order: YES where a queued activation was
@@ -856,15 +886,24 @@ private:
     // The end of a task command: an accepted task's operation is queued, a
     // refused one's code written.
     static bool FinishTaskCommand(TUInt32 code, const std::shared_ptr<Operation>& operation, TError* error);
+    typedef std::function<TUInt32(GOrchidraDataFacade&, const std::vector<TUInt32>&,
+                                  const boost::shared_ptr<GTaskProxy>&)>
+        FCopySets;
     bool CopySets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 destinationWorkgroupID,
-                  const std::function<TUInt32(GOrchidraDataFacade&, const std::vector<TUInt32>&,
-                                              const boost::shared_ptr<GTaskProxy>&)>& copy,
-                  TError* error);
+                  const FCopySets& copy, TError* error);
+    bool SendCopyOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets, const FCopySets& copy, TError* error);
+    static FCopySets CopyIntoSet(TUInt32 destinationID);
+    static FCopySets CopyIntoWorkgroup(TUInt32 workgroupID);
     // The add of files itself, on the calling thread.
     void AddFontFilesNow(const GDictionaryPtr& options);
+    // The smart set's conditions sent as the agent's task.
+    bool SendSmartSetQuery(TUInt32 smartSetID, const boost::shared_ptr<GSmartSetQuery>& query, TError* error);
     // The smart set's name stored through the agent; false with the error
     // on failure.
     bool StoreSmartSetName(TUInt32 smartSetID, const std::string& name, TError* error);
+    // Main thread: the alert naming a command the agent left unanswered;
+    // Try Again hands it on once more.
+    void OfferToTryAgain(FCommand command, const std::string& name);
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);

@@ -4,7 +4,10 @@
 // the main window's font commands (deleting, adding, favourites, sharing,
 // missing fonts, collecting) use it. CoreAgentLibraryCommandsBridge forwards
 // each call to the window's CoreAgentController; tests record the calls.
-// Errors come back in the out-parameter only on failure. Main thread.
+// Errors come back in the out-parameter only on failure. Main thread. The
+// real bridge hands the adds, moves and copies into a library or set and
+// the deletions of faces on to the agent-writes queue
+// (CoreAgentController::handOnCommand), answering YES at once.
 
 #include <memory>
 #include <optional>
@@ -93,5 +96,7 @@ public:
                            TError* error) override;
 
 private:
+    // Main thread: the command handed on under the localized name.
+    void HandOn(const char* nameKey, CoreAgentController::FCommand command);
     std::shared_ptr<CoreAgentController> mBridge;
 };

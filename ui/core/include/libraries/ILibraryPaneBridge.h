@@ -4,9 +4,10 @@
 // and the permission checks use it. CoreAgentLibraryPaneBridge forwards each
 // call to the window's CoreAgentController; tests record the calls instead.
 // Errors come back in the out-parameter only on failure. Main thread. The
-// real bridge hands the renames and the refresh on to the agent-writes
-// queue (CoreAgentController::handOnCommand); their refusal is shown when
-// the agent gives it.
+// real bridge hands the renames, the refresh, New Set and New Smart Set,
+// the deletions of sets and libraries and the adds of faces to a set on to
+// the agent-writes queue (CoreAgentController::handOnCommand), answering
+// YES at once; their refusal is shown when the agent gives it.
 
 #include <functional>
 #include <memory>
@@ -67,7 +68,9 @@ public:
     virtual bool updateStaticSetsAppSetsInWorkgroup(WorkgroupProxy& library, TError* error) = 0;
 
     virtual std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error) = 0;
-    virtual bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error) = 0;
+    // added runs on the main thread once the set is made, its id in the item.
+    virtual bool addANewSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet, TUInt32 workgroupID,
+                                 std::function<void()> added, TError* error) = 0;
     virtual bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error) = 0;
 
     // Permissions; a failed read counts as not granted.
@@ -108,17 +111,14 @@ public:
         return mBridge->getFontIDsNotActivated(fontIDs, error);
     }
     bool activateFontIDs(const std::vector<TUInt32>& fontIDs, TSInt32 mode, bool overrideSystem, bool overrideConflict,
-                         TError* error) override
+                         TError*) override
     {
-        return mBridge->activateFonts(std::vector<CoreAgentController::TFontOrID>(fontIDs.begin(), fontIDs.end()), mode,
-                                      overrideSystem, overrideConflict, error);
+        mBridge->handOnActivationOfFonts(fontIDs, mode, overrideSystem, overrideConflict);
+        return true;
     }
     void startFillingInOfFontProxies() override { mBridge->startFillingInOfFontProxies(); }
     bool addFontIdsToSet(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set,
-                         TError* error) override
-    {
-        return mBridge->addFontIds(fontIDs, set, error);
-    }
+                         TError* error) override;
     void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
                       TSInt32 location, bool addCorrupt, bool createTopLevelSets) override
     {
@@ -129,7 +129,8 @@ public:
         return mBridge->updateStaticSetsAppSetsInWorkgroup(library, error);
     }
     std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> getListOfSmartSetsWithError(TError* error) override;
-    bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error) override;
+    bool addANewSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet, TUInt32 workgroupID,
+                         std::function<void()> added, TError* error) override;
     bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error) override;
     GDictionaryPtr getUserGlobalPermissionsWithError(TError* error) override;
     bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error) override;

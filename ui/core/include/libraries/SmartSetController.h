@@ -51,6 +51,12 @@ public:
 
 private:
     void ReloadWithoutSaving();
+    // The set being added, once listed, selected and opened for its name
+    // (or its conditions); NO when it is not listed or none is being added.
+    bool editAddedSmartSet(TUInt32 id);
+    // A set the agent made (the one being added, or another's): listed anew
+    // if need be, and the one being added opened.
+    void showAddedSmartSet(TUInt32 id);
 
     std::vector<std::shared_ptr<SmartSetProxy>> mSmartSets;
 };

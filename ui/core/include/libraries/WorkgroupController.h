@@ -145,4 +145,7 @@ private:
     // selected and opened for renaming when it appears; one made elsewhere
     // (fontctl, another window) only joins the list.
     std::string mLibraryMadeHere;
+    // The library made here, listed: selected, expanded and opened for its
+    // name as its type allows.
+    void openLibraryMadeHere(const std::shared_ptr<WorkgroupProxy>& workgroup);
 };

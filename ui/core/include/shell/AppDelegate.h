@@ -62,6 +62,9 @@ public:
     // The SDK initialisation's retry while the agent's service is missing.
     static constexpr int kInitializeAttempts = 30;
     static constexpr unsigned kInitializeRetryMs = 1000;
+    // How long the start waits for the agent's first answer before its
+    // window says that the agent does not answer.
+    static constexpr unsigned kAgentAnswerWaitMs = 1500;
     // Files opened with the application: the timer and its give-up count.
     static constexpr unsigned kIconDropTickMs = 1000;
     static constexpr int kIconDropFailsafeLimit = 60;
@@ -126,6 +129,11 @@ public:
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
     TUInt32 initializeSDKAndUpgradeDB(bool upgrade);
+    // The start's initialisation (without upgrade) on a worker thread: past
+    // kAgentAnswerWaitMs a window says that the agent does not answer, until
+    // it does; its Cancel quits. On the calling thread where there is no
+    // main thread or no progress window (AppDelegateAgentWait.cpp).
+    TUInt32 initializeSDKWaitingForTheAgent();
     void launchAgentIfNotRunning();
     void checkPluginManager();
     void standaloneSetup();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <list>
 #include <mutex>
 
 #include "CoreAgentController.h"
@@ -15,19 +16,32 @@ struct AgentAnswerWatch::SState
     std::condition_variable ended;
     // A handed-on read has not ended yet.
     bool reading = false;
-    // Handed-on commands that have not ended yet.
+    // Handed-on commands that have not ended yet, and the names of the
+    // named ones among them, in the order they were handed on.
     unsigned commands = 0;
-    // Posted as not answering; main thread only.
+    std::list<std::string> waiting;
+    // Posted as not answering, and the names said then; main thread only.
     bool silent = false;
+    std::string said;
 };
 
 namespace
 {
-void Announce(const char* name)
+void Announce(const char* name, const std::string& waiting = std::string())
 {
     GNotification notice;
     notice.name = name;
+    if (!waiting.empty())
+        notice.object = waiting;
     GNotificationCenter::Default().Post(notice);
+}
+
+std::string Joined(const std::list<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
 }
 }  // namespace
 
@@ -53,23 +67,40 @@ void AgentAnswerWatch::Ended(const std::shared_ptr<SState>& state)
         {
             {
                 std::lock_guard<std::mutex> guard(state->lock);
-                if (!state->silent || state->reading || state->commands > 0)
+                if (!state->silent)
                     return;
+                if (state->reading || state->commands > 0)
+                {
+                    // Still silent: the commands that wait are said anew.
+                    const std::string waiting = Joined(state->waiting);
+                    if (waiting == state->said)
+                        return;
+                    state->said = waiting;
+                    Announce(CoreAgentController::kNotification_AgentNotAnswering, waiting);
+                    return;
+                }
             }
             state->silent = false;
+            state->said.clear();
             Announce(CoreAgentController::kNotification_AgentAnswersAgain);
         });
 }
 
 void AgentAnswerWatch::GoSilent(SState& state)
 {
-    if (state.silent)
+    std::string waiting;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        waiting = Joined(state.waiting);
+    }
+    if (state.silent && waiting == state.said)
         return;
     state.silent = true;
-    Announce(CoreAgentController::kNotification_AgentNotAnswering);
+    state.said = waiting;
+    Announce(CoreAgentController::kNotification_AgentNotAnswering, waiting);
 }
 
-void AgentAnswerWatch::HandOn(FRead command)
+void AgentAnswerWatch::HandOn(FRead command, const std::string& name)
 {
     const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
     if (!mainThread || !mainThread->IsMainThread() || mainThread->IsTornDown())
@@ -79,18 +110,22 @@ void AgentAnswerWatch::HandOn(FRead command)
     }
     const std::shared_ptr<SState> state = mState;
     const auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::list<std::string>::iterator named;
     {
         std::lock_guard<std::mutex> guard(state->lock);
         ++state->commands;
+        named = name.empty() ? state->waiting.end() : state->waiting.insert(state->waiting.end(), name);
     }
     mHandOn(
-        [state, ended, command = std::move(command)]
+        [state, ended, named, command = std::move(command)]
         {
             command();
             ended->store(true);
             {
                 std::lock_guard<std::mutex> guard(state->lock);
                 --state->commands;
+                if (named != state->waiting.end())
+                    state->waiting.erase(named);
             }
             Ended(state);
         });
@@ -100,6 +135,9 @@ void AgentAnswerWatch::HandOn(FRead command)
                                 if (!ended->load())
                                     GoSilent(*state);
                             });
+    // Already silent: this command is said at once among those waiting.
+    if (state->silent)
+        GoSilent(*state);
 }
 
 bool AgentAnswerWatch::Read(FRead read)

@@ -18,12 +18,16 @@
 // rename) are handed on the same way and not waited for at all: one that
 // has not ended kAnswerWaitMs after it was handed on counts as a read gone
 // unanswered, and the agent answers again once every command and read
-// handed on has ended.
+// handed on has ended. A command handed on with a name is said in the
+// notice's object (the names of those still waiting, joined by ", "), which
+// is posted again whenever that list changes while the agent does not
+// answer.
 //
 // Main thread, but for the reads themselves.
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class AgentAnswerWatch
 {
@@ -44,13 +48,14 @@ public:
     // not ended.
     bool Read(FRead read);
     // Hands the command on and returns; off the main thread it runs at once.
-    void HandOn(FRead command);
+    void HandOn(FRead command, const std::string& name = std::string());
 
 private:
     struct SState;
     // The end of a handed-on call, on its thread.
     static void Ended(const std::shared_ptr<SState>& state);
-    // Posts the agent as not answering, unless it is already.
+    // Posts the agent as not answering, unless it is already with the same
+    // commands waiting.
     static void GoSilent(SState& state);
     const std::shared_ptr<SState> mState;
     const FHandOn mHandOn;

@@ -19,6 +19,9 @@
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
+#include "GStringUtils.h"
+#include "GWaitable.h"
+#include "IAlertPresenter.h"
 #include "IDialogSuppression.h"
 #include "IMainWindowContext.h"
 #include "LibraryProxies.h"
@@ -103,7 +106,12 @@ bool CoreAgentController::activateFonts(const std::vector<TFontOrID>& fonts, TSI
 void CoreAgentController::handOnActivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts,
                                                   TSInt32 activationMode, bool overrideSystem, bool overrideConflict)
 {
-    const TIds ids = IdsOf(fonts);
+    handOnActivationOfFonts(IdsOf(fonts), activationMode, overrideSystem, overrideConflict);
+}
+
+void CoreAgentController::handOnActivationOfFonts(const std::vector<TUInt32>& ids, TSInt32 activationMode,
+                                                  bool overrideSystem, bool overrideConflict)
+{
     if (ids.empty())
         return;
     mAnswerWatch->HandOn(
@@ -112,26 +120,64 @@ void CoreAgentController::handOnActivationOfFonts(const std::vector<std::shared_
         });
 }
 
+void CoreAgentController::handOnFavorite(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite)
+{
+    handOnCommand([this, fonts, favorite](TError* failure) { return setFonts(fonts, favorite, failure); }, true,
+                  GLocalizedStrings::Get(favorite ? "CommandMarkFavorite" : "CommandUnmarkFavorite"));
+}
+
 void CoreAgentController::handOnDeactivationOfFonts(const std::vector<std::shared_ptr<FontProxy>>& fonts)
 {
     mAnswerWatch->HandOn([this, fonts] { (void)deactivateFonts(fonts, nullptr); });
 }
 
-void CoreAgentController::handOnCommand(FCommand command, bool showRefusal)
+void CoreAgentController::handOnCommand(FCommand command, bool showRefusal, const std::string& name)
 {
     mAnswerWatch->HandOn(
-        [command = std::move(command), showRefusal]
+        [this, command, showRefusal, name]
         {
             TError error;
             if (command(&error) || !error || !showRefusal)
                 return;
+            const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+            const auto show = [weak, command, name, error]
+            {
+                const std::shared_ptr<CoreAgentController> self = weak.lock();
+                if (self && !name.empty() && error->code == GTimedWaitable::kWaitTimedOutErr)
+                    self->OfferToTryAgain(command, name);
+                else
+                    (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+            };
             const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            const auto show = [error] { (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error); };
             if (!mainThread || mainThread->IsMainThread())
                 show();
             else
                 (void)mainThread->Post(show);
-        });
+        },
+        name);
+}
+
+void CoreAgentController::OfferToTryAgain(FCommand command, const std::string& name)
+{
+    const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get();
+    if (!presenter)
+        return;
+    SAlert alert;
+    alert.style = SAlert::kStyle_Warning;
+    alert.messageText =
+        GStringUtils::StringReplace(GLocalizedStrings::Get("AgentLeftCommandUnansweredFormat"), "%1", name);
+    alert.informativeText = GLocalizedStrings::Get("AgentLeftCommandUnansweredInfo");
+    alert.buttons = {GLocalizedStrings::Get("TryAgain"), GLocalizedStrings::Get("Cancel")};
+    // The agent may stay away a while yet: the window goes on meanwhile.
+    alert.leavesWindowWorking = true;
+    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    presenter->BeginSheet(alert, window ? window->GetWindow() : nullptr,
+                          [weak, command, name](int answer)
+                          {
+                              if (const std::shared_ptr<CoreAgentController> self = weak.lock(); self && answer == 0)
+                                  self->handOnCommand(command, true, name);
+                          });
 }
 
 void CoreAgentController::handOnActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,

@@ -121,11 +121,16 @@ void CoreAgentController::AddFontFilesNow(const GDictionaryPtr& options)
 
 bool CoreAgentController::addFontIds(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID, TError* error)
 {
+    if (!mayAddFontIdsInto(fontIDs, workgroupID))
+        return true;
+    return sendFontIdsToWorkgroup(fontIDs, workgroupID, error);
+}
+
+bool CoreAgentController::sendFontIdsToWorkgroup(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID,
+                                                 TError* error)
+{
     boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
     const TOperationPtr operation = MakeTaskOperation(std::make_shared<AddFontsToSetsOperation>(), true, proxy);
-    if (tempFontsAreGoingIntoFontServerWorkgroup(fontIDs, workgroupID) &&
-        !askContinueForInPlaceAndTempFontUsageInTheCloud(WorkgroupTypeOf(workgroupID)))
-        return true;
     const TUInt32 code = withDataFacade([&](GOrchidraDataFacade& data)
                                         { return data.AddFontsToWorkgroup(fontIDs, workgroupID, proxy); });
     return FinishTaskCommand(code, operation, error);

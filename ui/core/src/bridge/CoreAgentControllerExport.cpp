@@ -102,16 +102,22 @@ void CoreAgentController::exportThings(const ExportFontOperation::TThings& thing
     operation->setWorkgroupID(workgroupID);
     operation->setOfflineString(GLocalizedStrings::Get("CannotExportOffline"));
 
-    const TUInt32 code = withFontManagerFacade(
-        [&](GFontManagerFacade& font)
-        {
-            return font.ExportFonts(fontIDs, smartSetIDs, setIDs, destinationSpec, workgroupID, proxy,
-                                    ignoreUnavailableFonts);
-        });
-    if (code == 0)
-        OperationQueue::sharedInstance()->addOperation(operation);
     incrementNumCollectUses();
-    if (code != 0)
-        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(
-            OrchidraErrors::createCoreAgentErrorWithCode(code));
+    // What the task needs is read above; the request itself is handed on.
+    handOnCommand(
+        [this, fontIDs, smartSetIDs, setIDs, destinationSpec, workgroupID, proxy, ignoreUnavailableFonts,
+         operation](TError* failure)
+        {
+            const TUInt32 code = withFontManagerFacade(
+                [&](GFontManagerFacade& font)
+                {
+                    return font.ExportFonts(fontIDs, smartSetIDs, setIDs, destinationSpec, workgroupID, proxy,
+                                            ignoreUnavailableFonts);
+                });
+            if (code == 0)
+                OperationQueue::sharedInstance()->addOperation(operation);
+            SetError(failure, code);
+            return code == 0;
+        },
+        true, GLocalizedStrings::Get("CommandCollectForOutput"));
 }

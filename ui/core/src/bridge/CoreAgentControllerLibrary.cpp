@@ -107,9 +107,9 @@ bool CoreAgentController::addANewLibrary(const std::shared_ptr<WorkgroupProxy>& 
         return false;
     const std::string name = library->name();
     TUInt32 workgroupID = 0;
-    const TUInt32 code = withDataFacade(
-        [&](GOrchidraDataFacade& data)
-        { return data.CreateWorkgroup(name, kWorkgroupType_LocalPersonal, workgroupID); });
+    const TUInt32 code =
+        withDataFacade([&](GOrchidraDataFacade& data)
+                       { return data.CreateWorkgroup(name, kWorkgroupType_LocalPersonal, workgroupID); });
     if (code != 0)
     {
         SetError(error, code);
@@ -218,6 +218,12 @@ bool CoreAgentController::corruptFontsCheck(const std::vector<std::shared_ptr<GI
         SetError(error, err);
         return false;
     }
+    return sendCorruptFontsCheck(fontIDs, workgroupID, error);
+}
+
+bool CoreAgentController::sendCorruptFontsCheck(const std::vector<TUInt32>& fontIDs, std::optional<TUInt32> workgroupID,
+                                                TError* error)
+{
     auto check = std::make_shared<CorruptFontsCheckOperation>();
     boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
     const TOperationPtr operation = MakeTaskOperation(check, false, proxy);
@@ -243,6 +249,16 @@ bool CoreAgentController::addAStaticTopLevelSet(const std::shared_ptr<SetProxy>&
         withDataFacade([&](GOrchidraDataFacade& data)
                        { return data.CreateTopLevelSet(workgroupID, name, kSetType_Private, false, fontIDs, proxy); });
     return FinishTaskCommand(code, operation, error);
+}
+
+void CoreAgentController::handOnNewSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
+                                       const std::vector<TUInt32>& fontIDs, FSetCallback callback)
+{
+    if (!set)
+        return;
+    handOnCommand([this, set, workgroupID, fontIDs, callback](TError* failure)
+                  { return addAStaticTopLevelSet(set, workgroupID, fontIDs, callback, failure); },
+                  true, GLocalizedStrings::Get("CommandNewSet"));
 }
 
 void CoreAgentController::addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID)
@@ -305,18 +321,31 @@ bool CoreAgentController::deleteSets(const std::vector<std::shared_ptr<SetProxy>
     return true;
 }
 
+bool CoreAgentController::mayCopySetsInto(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                          TUInt32 destinationWorkgroupID)
+{
+    const TSInt32 type = WorkgroupTypeOf(destinationWorkgroupID);
+    return !(IsCloudWorkgroupType(type) && setsContainTempFonts(sets) &&
+             !askContinueForInPlaceAndTempFontUsageInTheCloud(type));
+}
+
 bool CoreAgentController::CopySets(
     const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 destinationWorkgroupID,
+    const std::function<TUInt32(GOrchidraDataFacade&, const TIds&, const GTaskProxy::TProxyPtr&)>& copy, TError* error)
+{
+    // Declining the warning is no failure: nothing was sent.
+    if (!mayCopySetsInto(sets, destinationWorkgroupID))
+        return true;
+    return SendCopyOfSets(sets, copy, error);
+}
+
+bool CoreAgentController::SendCopyOfSets(
+    const std::vector<std::shared_ptr<SetProxy>>& sets,
     const std::function<TUInt32(GOrchidraDataFacade&, const TIds&, const GTaskProxy::TProxyPtr&)>& copy, TError* error)
 {
     boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
     const TOperationPtr operation = MakeTaskOperation(std::make_shared<Operation>(), false, proxy);
     const TIds sourceIDs = IdsOf(sets);
-    const TSInt32 type = WorkgroupTypeOf(destinationWorkgroupID);
-    // Declining the warning is no failure: nothing was sent.
-    if (IsCloudWorkgroupType(type) && setsContainTempFonts(sets) &&
-        !askContinueForInPlaceAndTempFontUsageInTheCloud(type))
-        return true;
     const TUInt32 code = withDataFacade([&](GOrchidraDataFacade& data) { return copy(data, sourceIDs, proxy); });
     return FinishTaskCommand(code, operation, error);
 }
@@ -326,22 +355,39 @@ bool CoreAgentController::copySets(const std::vector<std::shared_ptr<SetProxy>>&
 {
     if (!destination)
         return false;
-    const TUInt32 destinationID = destination->coreAgentID();
-    return CopySets(
-        sets, destination->parentWorkgroupID(),
-        [destinationID](GOrchidraDataFacade& data, const TIds& sourceIDs, const GTaskProxy::TProxyPtr& proxy)
-        { return data.CopySetsToSet(sourceIDs, destinationID, proxy); },
-        error);
+    return CopySets(sets, destination->parentWorkgroupID(), CopyIntoSet(destination->coreAgentID()), error);
 }
 
 bool CoreAgentController::copySets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID,
                                    TError* error)
 {
-    return CopySets(
-        sets, workgroupID,
-        [workgroupID](GOrchidraDataFacade& data, const TIds& sourceIDs, const GTaskProxy::TProxyPtr& proxy)
-        { return data.CopySetsToWorkgroup(sourceIDs, workgroupID, proxy); },
-        error);
+    return CopySets(sets, workgroupID, CopyIntoWorkgroup(workgroupID), error);
+}
+
+bool CoreAgentController::sendCopyOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
+                                         const std::shared_ptr<SetProxy>& destination, TError* error)
+{
+    if (!destination)
+        return false;
+    return SendCopyOfSets(sets, CopyIntoSet(destination->coreAgentID()), error);
+}
+
+bool CoreAgentController::sendCopyOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID,
+                                         TError* error)
+{
+    return SendCopyOfSets(sets, CopyIntoWorkgroup(workgroupID), error);
+}
+
+CoreAgentController::FCopySets CoreAgentController::CopyIntoSet(TUInt32 destinationID)
+{
+    return [destinationID](GOrchidraDataFacade& data, const TIds& sourceIDs, const GTaskProxy::TProxyPtr& proxy)
+    { return data.CopySetsToSet(sourceIDs, destinationID, proxy); };
+}
+
+CoreAgentController::FCopySets CoreAgentController::CopyIntoWorkgroup(TUInt32 workgroupID)
+{
+    return [workgroupID](GOrchidraDataFacade& data, const TIds& sourceIDs, const GTaskProxy::TProxyPtr& proxy)
+    { return data.CopySetsToWorkgroup(sourceIDs, workgroupID, proxy); };
 }
 
 bool CoreAgentController::moveSets(const std::vector<std::shared_ptr<SetProxy>>& sets,
@@ -374,13 +420,25 @@ bool CoreAgentController::addFontIds(const std::vector<TUInt32>& fontIDs, const 
 {
     if (fontIDs.empty() || !set)
         return false;
+    if (!mayAddFontIdsInto(fontIDs, set->parentWorkgroupID()))
+        return true;
+    return sendFontIdsToSet(fontIDs, set, error);
+}
+
+bool CoreAgentController::mayAddFontIdsInto(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID)
+{
+    return !(tempFontsAreGoingIntoFontServerWorkgroup(fontIDs, workgroupID) &&
+             !askContinueForInPlaceAndTempFontUsageInTheCloud(WorkgroupTypeOf(workgroupID)));
+}
+
+bool CoreAgentController::sendFontIdsToSet(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set,
+                                           TError* error)
+{
+    if (fontIDs.empty() || !set)
+        return false;
     auto adding = std::make_shared<AddFontsToSetsOperation>();
     boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
     const TOperationPtr operation = MakeTaskOperation(adding, true, proxy);
-    const TUInt32 workgroupID = set->parentWorkgroupID();
-    if (tempFontsAreGoingIntoFontServerWorkgroup(fontIDs, workgroupID) &&
-        !askContinueForInPlaceAndTempFontUsageInTheCloud(WorkgroupTypeOf(workgroupID)))
-        return true;
     const TIds setIDs{set->coreAgentID()};
     const TUInt32 code =
         withDataFacade([&](GOrchidraDataFacade& data) { return data.AddFontsToSets(fontIDs, setIDs, proxy); });

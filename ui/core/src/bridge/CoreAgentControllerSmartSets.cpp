@@ -8,6 +8,7 @@
 #include "FindQueryOperation.h"
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
+#include "GMainThread.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
@@ -97,6 +98,49 @@ bool CoreAgentController::addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workg
     return true;
 }
 
+void CoreAgentController::handOnNewSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet, TUInt32 workgroupID,
+                                            std::function<void()> added)
+{
+    if (!smartSet)
+        return;
+    TError error;
+    const boost::shared_ptr<GSmartSetQuery> query = createSmartSetQueryWithSmartSet(*smartSet, &error);
+    if (error)
+    {
+        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+        return;
+    }
+    const std::string name = smartSet->name();
+    handOnCommand(
+        [this, query, name, workgroupID, smartSet, added](TError* failure)
+        {
+            TUInt32 smartSetID = 0;
+            const TUInt32 err = withDataFacade([&](GOrchidraDataFacade& data)
+                                               { return data.CreateSmartSet(smartSetID, *query, name, workgroupID); });
+            if (err != 0)
+            {
+                SetError(failure, err);
+                return false;
+            }
+            // The item is the window's: it takes its id on the main thread.
+            const auto take = [smartSet, smartSetID, workgroupID, added]
+            {
+                smartSet->setCoreAgentID(smartSetID);
+                smartSet->setLoadedFromDatabase(true);
+                smartSet->setParentWorkgroupID(workgroupID);
+                if (added)
+                    added();
+            };
+            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+            if (!mainThread || mainThread->IsMainThread())
+                take();
+            else
+                (void)mainThread->Post(take);
+            return true;
+        },
+        true, GLocalizedStrings::Get("CommandNewSmartSet"));
+}
+
 bool CoreAgentController::renameSmartSet(SmartSetProxy& smartSet, TError* error)
 {
     return StoreSmartSetName(smartSet.coreAgentID(), smartSet.name(), error);
@@ -126,9 +170,30 @@ bool CoreAgentController::updateSmartSet(SmartSetProxy& smartSet, bool doUpdateN
     const boost::shared_ptr<GSmartSetQuery> query = createSmartSetQueryWithSmartSet(smartSet, error);
     if (error != nullptr && *error)
         return false;
+    return SendSmartSetQuery(smartSet.coreAgentID(), query, error);
+}
+
+void CoreAgentController::handOnUpdateOfSmartSet(const SmartSetProxy& smartSet)
+{
+    if (smartSet.isLocked())
+        return;
+    TError error;
+    const boost::shared_ptr<GSmartSetQuery> query = createSmartSetQueryWithSmartSet(smartSet, &error);
+    if (error)
+    {
+        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+        return;
+    }
+    handOnCommand([this, smartSetID = smartSet.coreAgentID(), query](TError* failure)
+                  { return SendSmartSetQuery(smartSetID, query, failure); },
+                  true, GLocalizedStrings::Get("CommandEditSmartSet"));
+}
+
+bool CoreAgentController::SendSmartSetQuery(TUInt32 smartSetID, const boost::shared_ptr<GSmartSetQuery>& query,
+                                            TError* error)
+{
     const auto operation = std::make_shared<FindQueryOperation>();
     const boost::shared_ptr<GMacOrchidraTaskProxy> proxy = createTaskProxyWithOperation(operation);
-    const TUInt32 smartSetID = smartSet.coreAgentID();
     const TUInt32 err =
         withDataFacade([&](GOrchidraDataFacade& data) { return data.SetSmartSetQuery(smartSetID, *query, proxy); });
     if (err != 0)

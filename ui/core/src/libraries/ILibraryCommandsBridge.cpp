@@ -1,43 +1,90 @@
 #include "ILibraryCommandsBridge.h"
 
-bool CoreAgentLibraryCommandsBridge::addFontIdsToWorkgroup(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID,
-                                                           TError* error)
+#include "GLocalizedStrings.h"
+
+// The commands that change a library or its sets are handed on
+// (handOnCommand) under their names, answering YES at once: a stopped or
+// busy agent holds no window, a refusal is shown when the agent gives it,
+// and a command it left unanswered is named in an alert. The cloud question
+// is asked first, here on the main thread.
+void CoreAgentLibraryCommandsBridge::HandOn(const char* nameKey, CoreAgentController::FCommand command)
 {
-    return mBridge->addFontIds(fontIDs, workgroupID, error);
+    mBridge->handOnCommand(std::move(command), true, GLocalizedStrings::Get(nameKey));
+}
+
+bool CoreAgentLibraryCommandsBridge::addFontIdsToWorkgroup(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID,
+                                                           TError*)
+{
+    if (!mBridge->mayAddFontIdsInto(fontIDs, workgroupID))
+        return true;
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandAddFontsToSet", [controller, fontIDs, workgroupID](TError* failure)
+           { return controller->sendFontIdsToWorkgroup(fontIDs, workgroupID, failure); });
+    return true;
 }
 
 bool CoreAgentLibraryCommandsBridge::addFontIdsToSet(const std::vector<TUInt32>& fontIDs,
-                                                     const std::shared_ptr<SetProxy>& set, TError* error)
+                                                     const std::shared_ptr<SetProxy>& set, TError*)
 {
-    return mBridge->addFontIds(fontIDs, set, error);
+    if (fontIDs.empty() || !set)
+        return false;
+    if (!mBridge->mayAddFontIdsInto(fontIDs, set->parentWorkgroupID()))
+        return true;
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandAddFontsToSet",
+           [controller, fontIDs, set](TError* failure) { return controller->sendFontIdsToSet(fontIDs, set, failure); });
+    return true;
 }
 
 bool CoreAgentLibraryCommandsBridge::moveFontIds(const std::vector<TUInt32>& fontIDs, const TSets& fromSets,
-                                                 const std::shared_ptr<SetProxy>& toSet, TError* error)
+                                                 const std::shared_ptr<SetProxy>& toSet, TError*)
 {
-    return mBridge->moveFontIds(fontIDs, fromSets, toSet, error);
+    if (!toSet)
+        return false;
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandMoveFontsToSet", [controller, fontIDs, fromSets, toSet](TError* failure)
+           { return controller->moveFontIds(fontIDs, fromSets, toSet, failure); });
+    return true;
 }
 
-bool CoreAgentLibraryCommandsBridge::moveStaticSetsToWorkgroup(const TSets& sets, TUInt32 workgroupID, TError* error)
+bool CoreAgentLibraryCommandsBridge::moveStaticSetsToWorkgroup(const TSets& sets, TUInt32 workgroupID, TError*)
 {
-    return mBridge->moveStaticSets(sets, workgroupID, error);
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandMoveSets", [controller, sets, workgroupID](TError* failure)
+           { return controller->moveStaticSets(sets, workgroupID, failure); });
+    return true;
 }
 
-bool CoreAgentLibraryCommandsBridge::moveSetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set,
-                                                   TError* error)
+bool CoreAgentLibraryCommandsBridge::moveSetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set, TError*)
 {
-    return mBridge->moveSets(sets, set, error);
+    if (!set)
+        return false;
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandMoveSets",
+           [controller, sets, set](TError* failure) { return controller->moveSets(sets, set, failure); });
+    return true;
 }
 
-bool CoreAgentLibraryCommandsBridge::copySetsToWorkgroup(const TSets& sets, TUInt32 workgroupID, TError* error)
+bool CoreAgentLibraryCommandsBridge::copySetsToWorkgroup(const TSets& sets, TUInt32 workgroupID, TError*)
 {
-    return mBridge->copySets(sets, workgroupID, error);
+    if (!mBridge->mayCopySetsInto(sets, workgroupID))
+        return true;
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandCopySets", [controller, sets, workgroupID](TError* failure)
+           { return controller->sendCopyOfSets(sets, workgroupID, failure); });
+    return true;
 }
 
-bool CoreAgentLibraryCommandsBridge::copySetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set,
-                                                   TError* error)
+bool CoreAgentLibraryCommandsBridge::copySetsToSet(const TSets& sets, const std::shared_ptr<SetProxy>& set, TError*)
 {
-    return mBridge->copySets(sets, set, error);
+    if (!set)
+        return false;
+    if (!mBridge->mayCopySetsInto(sets, set->parentWorkgroupID()))
+        return true;
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandCopySets",
+           [controller, sets, set](TError* failure) { return controller->sendCopyOfSets(sets, set, failure); });
+    return true;
 }
 
 void CoreAgentLibraryCommandsBridge::addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID,
@@ -59,19 +106,28 @@ void CoreAgentLibraryCommandsBridge::exportThings(const ExportFontOperation::TTh
     mBridge->exportThings(things, destinationFolder, workgroupID, ignoreUnavailableFonts);
 }
 
-bool CoreAgentLibraryCommandsBridge::deleteFontsFromSets(const TFonts& fonts, const TSets& sets, TError* error)
+bool CoreAgentLibraryCommandsBridge::deleteFontsFromSets(const TFonts& fonts, const TSets& sets, TError*)
 {
-    return mBridge->deleteFonts(fonts, sets, error);
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandDeleteFonts",
+           [controller, fonts, sets](TError* failure) { return controller->deleteFonts(fonts, sets, failure); });
+    return true;
 }
 
-bool CoreAgentLibraryCommandsBridge::deleteFontsFromWorkgroup(const TFonts& fonts, TUInt32 workgroupID, TError* error)
+bool CoreAgentLibraryCommandsBridge::deleteFontsFromWorkgroup(const TFonts& fonts, TUInt32 workgroupID, TError*)
 {
-    return mBridge->deleteFonts(fonts, workgroupID, error);
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandDeleteFonts", [controller, fonts, workgroupID](TError* failure)
+           { return controller->deleteFonts(fonts, workgroupID, failure); });
+    return true;
 }
 
-bool CoreAgentLibraryCommandsBridge::deleteFontsFromAllWorkgroups(const TFonts& fonts, TError* error)
+bool CoreAgentLibraryCommandsBridge::deleteFontsFromAllWorkgroups(const TFonts& fonts, TError*)
 {
-    return mBridge->deleteFontsFromAllWorkgroups(fonts, error);
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandDeleteFonts",
+           [controller, fonts](TError* failure) { return controller->deleteFontsFromAllWorkgroups(fonts, failure); });
+    return true;
 }
 
 bool CoreAgentLibraryCommandsBridge::askContinueForInPlaceAndTempFontUsageInTheCloud(TSInt32 workgroupType)
@@ -91,7 +147,7 @@ void CoreAgentLibraryCommandsBridge::unshareTressoryWorkgroup(TUInt32 workgroupI
 
 void CoreAgentLibraryCommandsBridge::setFontsFavorite(const TFonts& fonts, bool favorite)
 {
-    mBridge->setFonts(fonts, favorite, nullptr);
+    mBridge->handOnFavorite(fonts, favorite);
 }
 
 std::shared_ptr<FontProxy> CoreAgentLibraryCommandsBridge::getFontProxyFromFontID(TUInt32 fontID)
@@ -110,13 +166,27 @@ bool CoreAgentLibraryCommandsBridge::repairAllFontsWithFilesInDirectory(const st
     return mBridge->repairAllFontsWithFilesInDirectory(folder);
 }
 
-bool CoreAgentLibraryCommandsBridge::removeAllTemporaryFonts(TError* error)
+bool CoreAgentLibraryCommandsBridge::removeAllTemporaryFonts(TError*)
 {
-    return mBridge->removeAllTemporaryFonts(error);
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandRemoveTemporaryFonts",
+           [controller](TError* failure) { return controller->removeAllTemporaryFonts(failure); });
+    return true;
 }
 
 bool CoreAgentLibraryCommandsBridge::corruptFontsCheck(const std::vector<std::shared_ptr<GItem>>& items,
                                                        std::optional<TUInt32> workgroupID, TError* error)
 {
-    return mBridge->corruptFontsCheck(items, workgroupID, error);
+    // The faces are read here, from the items; the check is handed on.
+    std::vector<TUInt32> fontIDs;
+    if (const TUInt32 code = mBridge->corruptFontsCheckIDs(items, fontIDs); code != 0)
+    {
+        if (error)
+            *error = OrchidraErrors::createCoreAgentErrorWithCode(code);
+        return false;
+    }
+    CoreAgentController* controller = mBridge.get();
+    HandOn("CommandCheckFonts", [controller, fontIDs, workgroupID](TError* failure)
+           { return controller->sendCorruptFontsCheck(fontIDs, workgroupID, failure); });
+    return true;
 }

@@ -1,8 +1,12 @@
 #include "ILibraryPaneBridge.h"
 
-// The renames and the refresh are handed on (handOnCommand): a stopped or
-// busy agent holds no window. The names are read here, on the main thread;
-// a refusal is shown once the agent gave it.
+#include "GLocalizedStrings.h"
+#include "ILibraryCommandsBridge.h"
+
+// The renames, the refresh and the editing commands are handed on
+// (handOnCommand): a stopped or busy agent holds no window. What they need
+// is read here, on the main thread; a refusal is shown once the agent gave
+// it, and an editing command the agent left unanswered is named in an alert.
 void CoreAgentLibraryPaneBridge::renameLibrary(const std::shared_ptr<WorkgroupProxy>& library)
 {
     if (!library)
@@ -24,44 +28,80 @@ void CoreAgentLibraryPaneBridge::renameSet(const std::shared_ptr<SetProxy>& set)
 void CoreAgentLibraryPaneBridge::renameSmartSet(SmartSetProxy& smartSet)
 {
     CoreAgentController* controller = mBridge.get();
-    controller->handOnCommand([controller, smartSetID = smartSet.coreAgentID(), name = smartSet.name()](
-                                  TError* failure) { return controller->renameSmartSet(smartSetID, name, failure); });
+    controller->handOnCommand([controller, smartSetID = smartSet.coreAgentID(), name = smartSet.name()](TError* failure)
+                              { return controller->renameSmartSet(smartSetID, name, failure); });
 }
 
-bool CoreAgentLibraryPaneBridge::addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type,
-                                                TError* error)
+bool CoreAgentLibraryPaneBridge::addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type, TError*)
 {
-    return mBridge->addANewLibrary(library, type, error);
+    if (!library)
+        return false;
+    // The pane opens the new library for its name once it is listed.
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller, library, type](TError* failure)
+                              { return controller->addANewLibrary(library, type, failure); },
+                              true, GLocalizedStrings::Get("CommandNewLibrary"));
+    return true;
 }
 
-bool CoreAgentLibraryPaneBridge::deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError* error)
+bool CoreAgentLibraryPaneBridge::deleteLibrary(const std::shared_ptr<WorkgroupProxy>& library, TError*)
 {
-    return mBridge->deleteLibrary(library, error);
+    if (!library)
+        return false;
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller, library](TError* failure)
+                              { return controller->deleteLibrary(library, failure); },
+                              true, GLocalizedStrings::Get("CommandDeleteLibrary"));
+    return true;
 }
 
 bool CoreAgentLibraryPaneBridge::addAStaticTopLevelSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID,
                                                        const std::vector<TUInt32>& fontIDs,
-                                                       std::function<void()> finished, TError* error)
+                                                       std::function<void()> finished, TError*)
 {
+    if (!set)
+        return false;
     CoreAgentController::FSetCallback callback;
     if (finished)
         callback = [finished](const std::shared_ptr<SetProxy>&) { finished(); };
-    return mBridge->addAStaticTopLevelSet(set, workgroupID, fontIDs, callback, error);
+    mBridge->handOnNewSet(set, workgroupID, fontIDs, callback);
+    return true;
 }
 
 void CoreAgentLibraryPaneBridge::addAppSet(const std::shared_ptr<SetProxy>& set, TUInt32 workgroupID)
 {
-    mBridge->addAppSet(set, workgroupID);
+    CoreAgentController* controller = mBridge.get();
+    // The controller shows its own refusal.
+    controller->handOnCommand(
+        [controller, set, workgroupID](TError*)
+        {
+            controller->addAppSet(set, workgroupID);
+            return true;
+        },
+        true, GLocalizedStrings::Get("CommandNewSet"));
 }
 
-bool CoreAgentLibraryPaneBridge::deleteSets(const TSets& sets, TError* error)
+bool CoreAgentLibraryPaneBridge::deleteSets(const TSets& sets, TError*)
 {
-    return mBridge->deleteSets(sets, error);
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller, sets](TError* failure) { return controller->deleteSets(sets, failure); },
+                              true, GLocalizedStrings::Get("CommandDeleteSets"));
+    return true;
 }
 
-bool CoreAgentLibraryPaneBridge::deepDeleteFontsAndSetsInSets(const TSets& sets, TUInt32 workgroupID, TError* error)
+bool CoreAgentLibraryPaneBridge::deepDeleteFontsAndSetsInSets(const TSets& sets, TUInt32 workgroupID, TError*)
 {
-    return mBridge->deepDeleteFontsAndSetsInSets(sets, workgroupID, error);
+    CoreAgentController* controller = mBridge.get();
+    controller->handOnCommand([controller, sets, workgroupID](TError* failure)
+                              { return controller->deepDeleteFontsAndSetsInSets(sets, workgroupID, failure); },
+                              true, GLocalizedStrings::Get("CommandDeleteSets"));
+    return true;
+}
+
+bool CoreAgentLibraryPaneBridge::addFontIdsToSet(const std::vector<TUInt32>& fontIDs,
+                                                 const std::shared_ptr<SetProxy>& set, TError* error)
+{
+    return CoreAgentLibraryCommandsBridge(mBridge).addFontIdsToSet(fontIDs, set, error);
 }
 
 std::shared_ptr<SetProxy> CoreAgentLibraryPaneBridge::getSetProxyWithCoreAgentID(TUInt32 setID, TUInt32 workgroupID,
@@ -94,9 +134,13 @@ std::optional<std::vector<std::shared_ptr<SmartSetProxy>>> CoreAgentLibraryPaneB
     return mBridge->getListOfSmartSetsWithError(error);
 }
 
-bool CoreAgentLibraryPaneBridge::addANewSmartSet(SmartSetProxy& smartSet, TUInt32 workgroupID, TError* error)
+bool CoreAgentLibraryPaneBridge::addANewSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet, TUInt32 workgroupID,
+                                                 std::function<void()> added, TError*)
 {
-    return mBridge->addANewSmartSet(smartSet, workgroupID, error);
+    if (!smartSet)
+        return false;
+    mBridge->handOnNewSmartSet(smartSet, workgroupID, std::move(added));
+    return true;
 }
 
 bool CoreAgentLibraryPaneBridge::loadSmartSetDetails(SmartSetProxy& smartSet, TError* error)

@@ -167,9 +167,16 @@ bool SmartSetController::createNewSmartSet(const std::shared_ptr<SmartSetProxy>&
     mIsAddingSmartSet = true;
     mShowSmartsetQueryClausesInsteadOfInlineEditingTheName = showQueryClauses;
     TError error;
-    const bool added = smartSet && bridge() && bridge()->addANewSmartSet(*smartSet, 0, &error);
-    if (added)
-        reloadSmartSets();
+    const std::weak_ptr<int> alive = mAlive;
+    const bool added = smartSet && bridge() &&
+                       bridge()->addANewSmartSet(
+                           smartSet, 0,
+                           [this, alive, smartSet]
+                           {
+                               if (alive.lock())
+                                   showAddedSmartSet(smartSet->coreAgentID());
+                           },
+                           &error);
     refreshUserInterfaceAfterInlineEditModeFinishes();
     ShowError(error);
     return added && !error;
@@ -192,32 +199,41 @@ void SmartSetController::editSetOrSmartSearch()
         mHost->editSmartSet(smartSet);
 }
 
-void SmartSetController::handleSmartSetAddedToDatabaseNotification(const GNotification& notification)
+bool SmartSetController::editAddedSmartSet(TUInt32 id)
 {
-    if (mIsInInlineEditMode)
-        return;
-    const auto id = SmartSetID(notification);
     const auto smartSet = id ? getSmartSetProxyWithID(id) : nullptr;
-    if (smartSet && mIsAddingSmartSet && mTableView)
-    {
-        mTableView->reloadItem(smartSet, true);
-        // Selected before the list takes the focus: a list without a
-        // selection passes the focus back to the library list, whose
-        // selection would then close the new set's editor.
-        const TSInt64 row = mTableView->rowForItem(smartSet.get());
-        if (row >= 0)
-            mTableView->selectRowIndexes({row}, false);
-        if (mHost && mHost->mostRecentWorkgroupFirstResponder() != mTableView)
-            mTableView->makeFirstResponder();
-        if (mShowSmartsetQueryClausesInsteadOfInlineEditingTheName)
-            editSetOrSmartSearch();
-        else
-            putItemInInlineEditMode(smartSet);
-        mIsAddingSmartSet = false;
+    if (!smartSet || !mIsAddingSmartSet || !mTableView)
+        return false;
+    mTableView->reloadItem(smartSet, true);
+    // Selected before the list takes the focus: a list without a
+    // selection passes the focus back to the library list, whose
+    // selection would then close the new set's editor.
+    const TSInt64 row = mTableView->rowForItem(smartSet.get());
+    if (row >= 0)
+        mTableView->selectRowIndexes({row}, false);
+    if (mHost && mHost->mostRecentWorkgroupFirstResponder() != mTableView)
+        mTableView->makeFirstResponder();
+    if (mShowSmartsetQueryClausesInsteadOfInlineEditingTheName)
+        editSetOrSmartSearch();
+    else
+        putItemInInlineEditMode(smartSet);
+    mIsAddingSmartSet = false;
+    return true;
+}
+
+void SmartSetController::showAddedSmartSet(TUInt32 id)
+{
+    // The agent's notice of the new set may come before or after its answer.
+    if (mIsInInlineEditMode || editAddedSmartSet(id))
         return;
-    }
     reloadSmartSets();
     restoreSelectionInformation();
+    (void)editAddedSmartSet(id);
+}
+
+void SmartSetController::handleSmartSetAddedToDatabaseNotification(const GNotification& notification)
+{
+    showAddedSmartSet(SmartSetID(notification).value_or(0));
 }
 
 void SmartSetController::handleSmartSetChangedNotification(const GNotification&)

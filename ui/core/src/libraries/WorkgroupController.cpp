@@ -663,6 +663,41 @@ void WorkgroupController::createLibrary(TSInt32 type)
     }
     refreshUserInterfaceAfterInlineEditModeFinishes();
     ShowError(error);
+    // The add is handed on: once it has run the list is read again and the
+    // library opened for its name, unless the agent's notice did so first
+    // (the notice may come before the library can be read, or while another
+    // item's name editor is open, and is then passed over).
+    const std::weak_ptr<int> alive = mAlive;
+    bridge()->afterHandedOnCommands(
+        [this, alive]
+        {
+            if (!alive.lock() || mLibraryMadeHere.empty())
+                return;
+            // As a new set does, the new library takes the name editor from
+            // an item opened meanwhile.
+            handleCancelIfInInlineEditMode();
+            reloadWorkgroupsAndSetsFromDatabaseRestoringSelectionState();
+            for (const auto& workgroup : workgroupContents())
+                if (workgroup->name() == mLibraryMadeHere)
+                {
+                    openLibraryMadeHere(workgroup);
+                    break;
+                }
+        });
+}
+
+void WorkgroupController::openLibraryMadeHere(const std::shared_ptr<WorkgroupProxy>& workgroup)
+{
+    mLibraryMadeHere.clear();
+    const TSInt32 type = workgroup->workgroupType();
+    if (type != 9 && type != 10 && type != 11)
+    {
+        setCurrentWorkgroupWithID(workgroup->workgroupID());
+        if (mTableView)
+            mTableView->expandItem(workgroup);
+    }
+    if (type != 0 && type != 4 && type != 9 && type != 10 && type != 11 && mCurrentWorkgroup)
+        putItemInInlineEditMode(mCurrentWorkgroup);
 }
 
 void WorkgroupController::handleWorkgroupAddedNotification(const GNotification& notification)
@@ -674,18 +709,7 @@ void WorkgroupController::handleWorkgroupAddedNotification(const GNotification& 
         notification.userInfo ? notification.userInfo->Get("kWorkgroupChangeNotification_WorkgroupID") : nullptr;
     const auto workgroup = id && id->IsNumber() ? getWorkgroupWithID(id->GetUInt32()) : nullptr;
     if (workgroup && !mLibraryMadeHere.empty() && workgroup->name() == mLibraryMadeHere)
-    {
-        mLibraryMadeHere.clear();
-        const TSInt32 type = workgroup->workgroupType();
-        if (type != 9 && type != 10 && type != 11)
-        {
-            setCurrentWorkgroupWithID(workgroup->workgroupID());
-            if (mTableView)
-                mTableView->expandItem(workgroup);
-        }
-        if (type != 0 && type != 4 && type != 9 && type != 10 && type != 11 && mCurrentWorkgroup)
-            putItemInInlineEditMode(mCurrentWorkgroup);
-    }
+        openLibraryMadeHere(workgroup);
     GNotification again;
     again.name = notification.name;
     again.sender = this;

@@ -578,13 +578,8 @@ std::shared_ptr<SetProxy> MainWindowController::createSetForProblemFonts(
         return nullptr;
     auto set = std::make_shared<SetProxy>();
     set->setName(FormatWithArgument(GLocalizedStrings::Get("ProblemFontsSetName"), ShortDateTimeNow()));
-    TError error;
-    if (!s.bridge->addAStaticTopLevelSet(set, library->workgroupID(), {}, std::move(callback), &error))
-    {
-        if (error)
-            OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
-        return nullptr;
-    }
+    // Handed on: the bridge shows a refusal, and the callback follows the set.
+    s.bridge->handOnNewSet(set, library->workgroupID(), {}, std::move(callback));
     return set;
 }
 

@@ -217,9 +217,8 @@ void MainWindowFontPaneOwner::changeActivationOfFonts(const std::vector<std::sha
 
 void MainWindowFontPaneOwner::setFontsFavorite(const std::vector<std::shared_ptr<FontProxy>>& fonts, bool favorite)
 {
-    CoreAgentController::TError error;
     if (const auto bridge = Bridge())
-        (void)bridge->setFonts(fonts, favorite, &error);
+        bridge->handOnFavorite(fonts, favorite);
 }
 
 bool MainWindowFontPaneOwner::validateSelectorCanOperateNow(const std::string& action)

@@ -135,7 +135,7 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     }
 
-    TUInt32 code = initializeSDKAndUpgradeDB(false);
+    TUInt32 code = initializeSDKWaitingForTheAgent();
     bool upgraded = false;
     if (code == kSchemaVersionMismatch)
     {

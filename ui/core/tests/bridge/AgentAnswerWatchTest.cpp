@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <latch>
+#include <string>
 #include <thread>
 
 #include "AgentAnswerWatch.h"
@@ -24,6 +25,12 @@ protected:
             mHeld.count_down();
         mReads.Teardown();
         UiServicesTest::TearDown();
+    }
+    // The names a notice says, "" for none.
+    static std::string NamesIn(const GNotification& notice)
+    {
+        const std::string* names = std::any_cast<std::string>(&notice.object);
+        return names ? *names : std::string();
     }
     static long long MsSince(std::chrono::steady_clock::time_point start)
     {
@@ -133,5 +140,37 @@ TEST_F(AgentAnswerWatchTest, ACommandIsNeverWaitedForAndOneLeftUnansweredIsSaidU
     mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
     (void)mMainThread->RunPending();
     EXPECT_EQ(1u, silent->size());
+    EXPECT_EQ(1u, again->size());
+}
+
+// The commands handed on by name are said while they wait, in the order
+// they were handed on: the notice is posted again as the list changes, an
+// unnamed command adds nothing to it, and the end of the last one is the
+// agent answering again.
+TEST_F(AgentAnswerWatchTest, TheNamedCommandsThatWaitAreSaidAsTheirListChanges)
+{
+    const auto silent = Observe(CoreAgentController::kNotification_AgentNotAnswering);
+    const auto again = Observe(CoreAgentController::kNotification_AgentAnswersAgain);
+    const auto said = [&] { return silent->empty() ? std::string("-") : NamesIn(silent->back()); };
+    std::latch second{1};
+
+    mWatch.HandOn([&] { mHeld.wait(); }, "New Set");
+    mWatch.HandOn([] {});
+    mWatch.HandOn([&] { second.wait(); }, "Delete Fonts");
+    mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
+    EXPECT_TRUE(TurnUntil([&] { return !silent->empty(); }));
+    EXPECT_EQ("New Set, Delete Fonts", said());
+    EXPECT_EQ(1u, silent->size());
+
+    mHeld.count_down();
+    EXPECT_TRUE(TurnUntil([&] { return said() == "Delete Fonts"; })) << said();
+    EXPECT_TRUE(again->empty());
+    // Handed on while the agent does not answer: said at once.
+    mWatch.HandOn([] {}, "Move Sets");
+    (void)mMainThread->RunPending();
+    EXPECT_EQ("Delete Fonts, Move Sets", said());
+
+    second.count_down();
+    EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << said();
     EXPECT_EQ(1u, again->size());
 }

@@ -97,6 +97,9 @@ TEST_F(ExportAndPreviewTest, TheExportSendsItsListsAndTheOperationHandsOverItsRe
     EXPECT_EQ(0u, request.GetMessageData()->GetValuePtrForKey("fontIDs")->GetULongVectorValue(fontIDs));
     EXPECT_EQ((std::vector<unsigned int>{3, 4, 5}), fontIDs);
     EXPECT_FALSE(request.GetMessageData()->GetValuePtrForKey("setIDs"));
+    // The request goes from the agent writes' queue, which queues the
+    // operation once the agent took the task.
+    ASSERT_TRUE(TurnUntil([] { return !OperationQueue::sharedInstance()->operationArray().empty(); }));
     ASSERT_EQ(1u, OperationQueue::sharedInstance()->operationArray().size());
     const auto operation =
         std::dynamic_pointer_cast<ExportFontOperation>(OperationQueue::sharedInstance()->operationArray().front());

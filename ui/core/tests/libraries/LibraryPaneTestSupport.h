@@ -314,9 +314,12 @@ public:
         requests.push_back("getListOfSmartSets");
         return smartSets;
     }
-    bool addANewSmartSet(SmartSetProxy& smartSet, TUInt32, TError* error) override
+    bool addANewSmartSet(const std::shared_ptr<SmartSetProxy>& smartSet, TUInt32, std::function<void()> added,
+                         TError* error) override
     {
-        return Request("addANewSmartSet:" + smartSet.name(), error);
+        // Handed on: the answer comes when the test gives it.
+        smartSetAdded = std::move(added);
+        return Request("addANewSmartSet:" + smartSet->name(), error);
     }
     bool loadSmartSetDetails(SmartSetProxy& smartSet, TError* error) override
     {
@@ -381,6 +384,8 @@ public:
     std::set<std::pair<TUInt32, std::string>> grantedWorkgroupKeys;
     GDictionaryPtr globalPermissions = GDictionary::Make();
     std::vector<std::shared_ptr<SmartSetProxy>> smartSets;
+    // The last New Smart Set's answer, for the test to give.
+    std::function<void()> smartSetAdded;
 };
 
 class RecordingPaneHost : public ILibraryPaneHost

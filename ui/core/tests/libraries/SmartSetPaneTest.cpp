@@ -167,4 +167,37 @@ TEST_F(SmartSetPaneTest, ANewSmartSetOpensItsNameOrItsConditions)
         pane->setIsInInlineEditMode(false);
     }
 }
+
+// New Smart Set is handed on: the agent's answer may come before its notice
+// of the new set, or after it. Either way the set opens for its name once,
+// and what comes second leaves it so.
+TEST_F(SmartSetPaneTest, ANewSmartSetOpensOnceWhicheverOfTheAnswerAndTheNoticeComesFirst)
+{
+    for (bool answerFirst : {true, false})
+    {
+        SCOPED_TRACE(answerFirst);
+        auto made = MakeSmartSet(9, "Untitled");
+        EXPECT_TRUE(pane->createNewSmartSet(made, false));
+        EXPECT_TRUE(pane->isAddingSmartSet()) << "the set was taken as made before the agent answered";
+        ASSERT_TRUE(host.bridge->smartSetAdded);
+        // Made by the agent: listed from now on.
+        host.bridge->smartSets.push_back(made);
+        view.editingRow = -1;
+        if (answerFirst)
+            host.bridge->smartSetAdded();
+        else
+            Post("Notification_NewSmartSetAddedToDatabase", 9, host.bridge.get());
+        EXPECT_EQ(view.selectedNames(), std::vector<std::string>{"Untitled"});
+        EXPECT_EQ(view.editingRow, view.rowNamed("Untitled"));
+        EXPECT_FALSE(pane->isAddingSmartSet());
+        if (answerFirst)
+            Post("Notification_NewSmartSetAddedToDatabase", 9, host.bridge.get());
+        else
+            host.bridge->smartSetAdded();
+        EXPECT_EQ(view.editingRow, view.rowNamed("Untitled")) << "what came second closed the editor";
+        host.bridge->smartSets.pop_back();
+        host.bridge->smartSetAdded = nullptr;
+        pane->setIsInInlineEditMode(false);
+    }
+}
 }  // namespace

@@ -48,6 +48,9 @@ public:
     // A SIGTERM quits as the Quit command does (after the application
     // exists); false when it cannot be caught.
     static bool quitOnTerminationSignal();
+    // From the event loop's end: the process ends with the status a few
+    // seconds on, whatever the end still waits for (ShellEndLimit.cpp).
+    static void limitTheEnd(int status);
 
     // The application's one printer, whose settings every print path uses
     // and the user defaults keep.
@@ -56,6 +59,8 @@ public:
 private:
     explicit ShellApplication(std::shared_ptr<AppDelegate> delegate);
     bool listen();
+    // No later start hands its paths to this instance; at the quit.
+    void stopListening();
     void acceptHandOver();
 
     std::shared_ptr<AppDelegate> mDelegate;

@@ -138,8 +138,12 @@ LibraryOutlineView::LibraryOutlineView(WorkgroupAndSetBaseController& pane, EKin
 
 LibraryOutlineView::~LibraryOutlineView()
 {
-    // An editor still open goes with the view and tells the pane nothing.
-    if (QLineEdit* editor = mEditor)
+    // What the children do as they go with the view (an editor's end, the
+    // focus leaving it) must not reach members already gone. Every editor
+    // still here, also one closed and not yet deleted, tells the pane nothing.
+    if (qApp)
+        QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    for (QLineEdit* editor : findChildren<QLineEdit*>())
         QObject::disconnect(editor, &QObject::destroyed, this, nullptr);
     if (mPane.tableView() == this)
         mPane.setTableView(nullptr);

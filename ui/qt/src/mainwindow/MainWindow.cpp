@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include <any>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include "CantActivateFontsWindow.h"
 #include "CoreAgentController.h"
 #include "GLocalizedStrings.h"
+#include "GStringUtils.h"
 #include "GNotificationCenter.h"
 #include "GUserDefaults.h"
 #include "MainWindowController.h"
@@ -178,12 +181,20 @@ void MainWindow::BuildStatusBar()
     const QPointer<QLabel> shown(notice);
     for (const auto& [name, visible] : {std::pair(CoreAgentController::kNotification_AgentNotAnswering, true),
                                         std::pair(CoreAgentController::kNotification_AgentAnswersAgain, false)})
-        GNotificationCenter::Default().AddObserver(this, name, nullptr,
-                                                   [shown, visible = visible](const GNotification&)
-                                                   {
-                                                       if (shown)
-                                                           shown->setVisible(visible);
-                                                   });
+        GNotificationCenter::Default().AddObserver(
+            this, name, nullptr,
+            [shown, visible = visible](const GNotification& notification)
+            {
+                if (!shown)
+                    return;
+                // The commands that wait for the agent, by name, when any do.
+                const std::string* waiting = std::any_cast<std::string>(&notification.object);
+                shown->setText(QString::fromStdString(
+                    waiting ? GStringUtils::StringReplace(GLocalizedStrings::Get("AgentNotAnsweringWaitingFormat"),
+                                                          "%1", *waiting)
+                            : GLocalizedStrings::Get("AgentNotAnsweringNotice")));
+                shown->setVisible(visible);
+            });
 }
 
 void MainWindow::RestoreFrame()
@@ -693,9 +704,8 @@ void MainWindow::ApplyTiling(bool animate, double seconds)
     if (d->panelShown && !d->swapped)
     {
         const QRect panel = QRectOf(tiling.panel);
-        const int overPreviews = d->previewArea->isVisible()
-                                     ? std::clamp(areaInMiddle.bottom() + 1 - panel.top(), 0, panel.height())
-                                     : 0;
+        const int overPreviews =
+            d->previewArea->isVisible() ? std::clamp(areaInMiddle.bottom() + 1 - panel.top(), 0, panel.height()) : 0;
         preview.setHeight(preview.height() + panel.height() - overPreviews);
         if (d->fontSlot->isVisible())
         {

@@ -198,8 +198,9 @@ void MakeMainWindowController()
         return;
     if (!WebEngineSetup::isAvailable())
         GLogger::GetSharedInstance().LogWarning(
-            "Miscellaneous", "Web views are off: as root the web engine cannot sandbox the pages it renders, and "
-                             "QTWEBENGINE_DISABLE_SANDBOX=1 is not set");
+            "Miscellaneous",
+            "Web views are off: as root the web engine cannot sandbox the pages it renders, and "
+            "QTWEBENGINE_DISABLE_SANDBOX=1 is not set");
 }
 
 void AssembleMainWindow()
@@ -209,9 +210,10 @@ void AssembleMainWindow()
         gMainWindow = AssembleShellMainWindow(controller, ShellApplication::sharedPrinter());
 }
 
-const char* const kUsage = "Usage: TressoryLumera [FONT-FILE...]\n"
-                           "The font manager's window; the font files named are opened in it (in the window "
-                           "already open, if one is). Qt's own options (-platform, -style ...) are taken too.\n";
+const char* const kUsage =
+    "Usage: TressoryLumera [FONT-FILE...]\n"
+    "The font manager's window; the font files named are opened in it (in the window "
+    "already open, if one is). Qt's own options (-platform, -style ...) are taken too.\n";
 
 std::vector<std::string> PathArguments(const QStringList& arguments)
 {
@@ -275,6 +277,13 @@ bool ShellApplication::listen()
         return false;
     connect(mServer, &QLocalServer::newConnection, this, &ShellApplication::acceptHandOver);
     return true;
+}
+
+void ShellApplication::stopListening()
+{
+    // Closing removes the socket's file too.
+    if (mServer)
+        mServer->close();
 }
 
 void ShellApplication::acceptHandOver()
@@ -410,6 +419,10 @@ int ShellApplication::run(int argc, char** argv)
                        });
     const int status = application.exec();
 
+    // A start from now on is a program of its own, not a hand-over to one
+    // that is ending; and the end is bounded.
+    shell.stopListening();
+    limitTheEnd(status);
     end(delegate);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);

@@ -196,10 +196,12 @@ struct ShellWindowLibraries::SHosts : public IFindEditorHost, public ILibraryDro
         if (const auto bridge = Bridge())
             bridge->incrementNumFinds();
     }
-    bool updateSmartSet(SmartSetProxy& smartSet, TError* error) override
+    bool updateSmartSet(SmartSetProxy& smartSet, TError*) override
     {
         const auto bridge = Bridge();
-        return bridge && bridge->updateSmartSet(smartSet, false, error);
+        if (bridge)
+            bridge->handOnUpdateOfSmartSet(smartSet);
+        return bool(bridge);
     }
     CoreAgentController::TNameList namesForCriterion(TSInt64 criterion, TError* error) override
     {

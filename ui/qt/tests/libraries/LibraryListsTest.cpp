@@ -13,10 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "FindAndSmartSetController.h"
 #include "FindBarView.h"
@@ -73,7 +76,12 @@ public:
     {
         return smartSets;
     }
-    bool addANewSmartSet(SmartSetProxy&, TUInt32, TError*) override { return true; }
+    bool addANewSmartSet(const std::shared_ptr<SmartSetProxy>&, TUInt32, std::function<void()> added, TError*) override
+    {
+        if (added)
+            added();
+        return true;
+    }
     bool loadSmartSetDetails(SmartSetProxy&, TError*) override { return true; }
     GDictionaryPtr getUserGlobalPermissionsWithError(TError*) override { return GDictionary::Make(); }
     bool getUserWorkgroupPermissionForKey(const std::string&, TUInt32, TError*) override { return false; }
@@ -296,6 +304,30 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!mLibraryList->activeEditor());
         QCOMPARE(mHost->bridge->requests, std::vector<std::string>{"renameSet:" + std::string(100, 'x')});
+    }
+
+    // A list that goes, as the window's end removes it, with its name editor
+    // open and holding the focus leaves a guard on the editor sound: the
+    // focus leaving the editor as it went released the list's own guard a
+    // second time, which freed the guards' count under the others.
+    void aListGoingWithItsEditorOpenLeavesTheEditorsGuardsSound()
+    {
+        Expand("Local");
+        mLibraryList->selectRowIndexes({Row("Beta")}, false);
+        QTest::keyClick(mLibraryList, Qt::Key_Return);
+        QTRY_VERIFY(mLibraryList->activeEditor() && mLibraryList->activeEditor()->hasFocus());
+        const QPointer<QLineEdit> guard = mLibraryList->activeEditor();
+        mHost->libraryList = nullptr;
+        delete mLibraryList;
+        mLibraryList = nullptr;
+        // Blocks of the count's size, marked, take what was freed too early.
+        std::vector<std::unique_ptr<int[]>> blocks;
+        for (int i = 0; i < 4096; ++i)
+        {
+            blocks.emplace_back(new int[4]);
+            std::fill_n(blocks.back().get(), 4, 0x01010101);
+        }
+        QVERIFY(guard.isNull());
     }
 
     void rightClickMenusLeaveTheFocusWhereItWas()

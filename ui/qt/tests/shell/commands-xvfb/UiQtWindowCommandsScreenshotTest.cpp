@@ -120,6 +120,8 @@
 #include "UiQtScreenshotSupport.h"
 #include "FmSqliteWriteHolder.h"
 #include "FmTestSandbox.h"
+#include "GIPCSettings.h"
+#include "FmProcessFiles.h"
 #include "PreviewPrinter.h"
 #include "ShellApplication.h"
 
@@ -444,6 +446,23 @@ protected:
                 return alert;
         return nullptr;
     }
+    // Opens the View menu through X, as a user does, and expects it open
+    // within the limit of the click.
+    void ExpectTheViewMenuOpensWithin(qint64 limitMs, const std::string& when)
+    {
+        QMenu* view = BarMenu("viewMenu");
+        ASSERT_NE(view, nullptr);
+        const QPoint title =
+            mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
+        QElapsedTimer clock;
+        clock.start();
+        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
+        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
+        const qint64 took = clock.elapsed();
+        EXPECT_TRUE(opened) << when;
+        EXPECT_LT(took, limitMs) << "the View menu opened " << took << " ms after the click, " << when;
+        view->hide();
+    }
     // Input made on the X server, as a user's: it reaches the window that
     // has the X focus, or lies under the pointer, through Qt's own path.
     void Xdotool(const QStringList& args)
@@ -595,23 +614,11 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
     ASSERT_TRUE(temporary && temporary->isEnabled());
     QMenu* view = BarMenu("viewMenu");
     ASSERT_NE(view, nullptr);
-    const QPoint title =
-        mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
     QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
     QElapsedTimer clock;
-    // Opens the View menu through X and says how long it took.
-    const auto openView = [&](const std::string& when)
-    {
-        clock.restart();
-        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
-        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
-        const qint64 took = clock.elapsed();
-        EXPECT_TRUE(opened) << when;
-        EXPECT_LT(took, 2000) << "the View menu opened " << took << " ms after the click, " << when;
-        view->hide();
-    };
+    const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(2000, when); };
 
     // Stopped between its writes, as an idle agent is.
     WaitUntilTheAgentIsQuiet(mAgent.GetPid());
@@ -775,6 +782,109 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 10000)) << "the notice stays";
 }
 
+// The agent stopped (SIGSTOP) between its writes for longer than the link
+// waits for its answer (shortened here to 6 s, from 30 s): New Set clicked
+// and a face deleted during the stop hold the window no longer than a
+// second, the View menu opens within a second throughout, and the status
+// bar names both while they wait. New Set, left unanswered, is named in an
+// alert that leaves the window working; the deletion, taken once the agent
+// goes on, removes the face; Try Again makes the one set.
+TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnAlert)
+{
+    const SIPCSettings usual = GIPCSettings::Get();
+    SIPCSettings shorter = usual;
+    shorter.ackTimeoutMs = 6000;
+    GIPCSettings::Set(shorter);
+    struct SRestore
+    {
+        SIPCSettings settings;
+        ~SRestore() { GIPCSettings::Set(settings); }
+    } restore{usual};
+
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    QMenu* view = BarMenu("viewMenu");
+    QMenu* edit = BarMenu("editMenu");
+    QToolButton* newSet = ToolbarButton("addSetToolbarItem");
+    QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
+    ASSERT_TRUE(view && edit && newSet && notice);
+    QElapsedTimer clock;
+    const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(1000, when); };
+    // The alert on the window that names the command, if one is up.
+    const auto alertNaming = [&](const std::string& name) -> QMessageBox*
+    {
+        for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
+            if (alert->isVisible() && alert->text().contains(QString::fromStdString(name)))
+                return alert;
+        return nullptr;
+    };
+    const std::string newSetName = GLocalizedStrings::Get("CommandNewSet");
+    const std::string deleteName = GLocalizedStrings::Get("CommandDeleteFonts");
+
+    libraries->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(
+        libraries->viewport(), Qt::LeftButton, Qt::NoModifier,
+        libraries->visualRect(libraries->indexOfRow(RowNamed(libraries, kLibrary)).siblingAtColumn(1)).center());
+    ASSERT_TRUE(UiQtTurn([&] { return newSet->isEnabled(); }, 5000));
+    const TSInt64 rows = libraries->numberOfRows();
+    WaitUntilTheAgentIsQuiet(mAgent.GetPid());
+    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    QElapsedTimer stopped;
+    stopped.start();
+
+    clock.restart();
+    QTest::mouseClick(newSet, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 1000) << "New Set held the window";
+    ClickFontRow(0);
+    const std::string deleted = fonts->model()->index(0, 2).data().toString().toStdString();
+    fonts->setFocus(Qt::MouseFocusReason);
+    ClickMenuItem(edit, MenuAction(edit, "delete:"));
+    QAbstractButton* remove = nullptr;
+    ASSERT_TRUE(
+        UiQtTurn([&] { return (remove = mWindow->findChild<QAbstractButton*>("alertButton0")) != nullptr; }, 5000))
+        << "no alert to delete the face";
+    clock.restart();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 1000) << "the deletion held the window";
+    EXPECT_TRUE(UiQtTurn(
+        [&]
+        {
+            const std::string said = notice->isVisible() ? notice->text().toStdString() : std::string();
+            return said.find(newSetName) != std::string::npos && said.find(deleteName) != std::string::npos;
+        },
+        3000))
+        << "the status bar does not name the commands that wait: " << notice->text().toStdString();
+    // Past the link's wait: New Set is named in an alert, the window goes on.
+    while (stopped.elapsed() < 10000)
+    {
+        openView(std::to_string(stopped.elapsed()) + " ms into the stop");
+        UiQtTurn([] { return false; }, 1000);
+    }
+    QMessageBox* unanswered = alertNaming(newSetName);
+    ASSERT_NE(unanswered, nullptr) << "New Set, left unanswered, was dropped without a word";
+    EXPECT_EQ(unanswered->windowModality(), Qt::NonModal);
+    (void)Grab("agent-left-new-set-unanswered.png");
+    EXPECT_EQ(rows, libraries->numberOfRows()) << "a set was made while the agent was stopped";
+    mAgent.Signal(SIGCONT);
+
+    // The deletion waited in line and is done once the agent goes on.
+    EXPECT_TRUE(UiQtTurn([&] { return fonts->numberOfRows() == 4; }, 30000))
+        << "the deleted face is still listed: " << fonts->numberOfRows();
+    EXPECT_EQ(alertNaming(deleteName), nullptr);
+    EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 20000)) << "the notice stays";
+    // Try Again makes the set, once.
+    QTest::mouseClick(unanswered->findChild<QAbstractButton*>("alertButton0"), Qt::LeftButton);
+    EXPECT_TRUE(UiQtTurn([&] { return libraries->numberOfRows() == rows + 1; }, 30000))
+        << "Try Again made no set: " << libraries->numberOfRows() << " rows for " << rows;
+    EndNameEditing(libraries);
+    EXPECT_FALSE(UiQtTurn([&] { return libraries->numberOfRows() > rows + 1; }, 3000)) << "the set was made twice";
+    for (int row = 0; row < fonts->numberOfRows(); ++row)
+        EXPECT_NE(fonts->model()->index(row, 2).data().toString().toStdString(), deleted);
+    openView("once the agent answers again");
+}
+
 TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
 {
     ShowLibrary();
@@ -821,7 +931,8 @@ TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
         ASSERT_TRUE(UiQtTurn([&] { return button->isEnabled(); }, 5000)) << c.toolbarItem;
         const TSInt64 before = list->numberOfRows();
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == before + 1; }, 20000)) << c.toolbarItem;
+        EXPECT_TRUE(UiQtTurn([&] { return list->numberOfRows() == before + 1; }, 20000))
+            << c.toolbarItem << ": " << list->numberOfRows() << " rows, " << before << " before";
         editorOpens(c, c.toolbarItem);
         EndNameEditing(list);
 

@@ -6,13 +6,16 @@
 // the user's stops shows the sentence that names it, and quits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "FmProcessFiles.h"
 #include "ShellProcessTest.h"
 
 namespace
@@ -200,4 +203,55 @@ TEST_F(ShellProcessTest, AWordItDoesNotTakeIsRefusedWithStatusTwoAndNoFileMade)
         EXPECT_TRUE(made.empty()) << testing::PrintToString(made);
         EXPECT_EQ(0u, MainWindows(Display()));
     }
+}
+
+namespace
+{
+// The program's viewable windows, of whatever kind (the main window, or
+// one that says the agent does not answer).
+size_t ProgramWindowsShown(const std::string& display, pid_t program)
+{
+    size_t shown = 0;
+    for (const fm_program::SWindow& window : fm_program::Windows(display))
+        if (window.pid == program && window.viewable && !window.popup)
+            ++shown;
+    return shown;
+}
+}  // namespace
+
+// The agent stopped (SIGSTOP) for longer than a start waits: a program
+// started meanwhile shows a window within 5 s, and its main window once the
+// agent goes on; a quit during a stop ends the process within 5 s, and a
+// start after it is a program of its own that shows its window (it did
+// hand its paths to the ending one and leave).
+TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
+{
+    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ProgramProcess started;
+    ASSERT_TRUE(started.Start({}));
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), started.Pid()) > 0; }, 5000))
+        << "no window 5 s into a start with the agent stopped; windows:" << WindowsOnScreen();
+    // Longer than any wait of the start for the agent: the window stays.
+    std::this_thread::sleep_until(begun + std::chrono::seconds(8));
+    EXPECT_GT(ProgramWindowsShown(Display(), started.Pid()), 0u) << WindowsOnScreen();
+    EXPECT_FALSE(started.HasExited()) << started.Output();
+    mAgent.Signal(SIGCONT);
+    ASSERT_TRUE(WaitForMainWindow(&started));
+
+    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    const auto quit = std::chrono::steady_clock::now();
+    started.Signal(SIGTERM);
+    EXPECT_EQ(started.WaitForExit(5000), 0) << started.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(5));
+
+    ProgramProcess next;
+    ASSERT_TRUE(next.Start({}));
+    EXPECT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), next.Pid()) > 0; }, 5000))
+        << "no window of the start after the quit; windows:" << WindowsOnScreen() << "\n"
+        << (next.HasExited() ? "it ended: " + next.Output() : std::string("it runs"));
+    mAgent.Signal(SIGCONT);
+    ASSERT_TRUE(WaitForMainWindow(&next));
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.WaitForExit(30000), 0) << next.Output();
 }

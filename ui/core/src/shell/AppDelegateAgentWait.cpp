@@ -1,0 +1,77 @@
+// The start's first request to the agent, off the main thread: an agent
+// that is stopped or stuck holds no start without a word.
+#include "AppDelegate.h"
+
+#include <atomic>
+#include <thread>
+
+#include "CoreAgentController.h"
+#include "GLocalizedStrings.h"
+#include "GMainThread.h"
+#include "IProgressDialogViewMaker.h"
+#include "ProgressDialogController.h"
+
+namespace
+{
+// The window's Cancel quits: the program cannot start without the agent.
+class AgentWaitOwner : public IProgressCancel
+{
+public:
+    explicit AgentWaitOwner(std::shared_ptr<IShellProcess> process) : mProcess(std::move(process)) {}
+    void doCancel(ProgressDialogController&) override
+    {
+        CoreAgentController::logString("The agent did not answer the start; the user quit");
+        // The request waits on another thread, which only the end releases.
+        mProcess->exitNow(0);
+    }
+    bool shouldCloseOnFinish(ProgressDialogController&) override { return true; }
+
+private:
+    const std::shared_ptr<IShellProcess> mProcess;
+};
+}  // namespace
+
+TUInt32 AppDelegate::initializeSDKWaitingForTheAgent()
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread || !mainThread->IsMainThread() || !GProgressDialogViewMaker::Get())
+        return initializeSDKAndUpgradeDB(false);
+    // Where the two threads meet: the worker stores the code, then queues
+    // the window's end, which runs on the main thread once the window is up.
+    struct SContext
+    {
+        std::atomic<bool> done{false};
+        std::atomic<TUInt32> code{kFatalError};
+        std::shared_ptr<ProgressDialogController> dialog;  // main thread
+    };
+    const auto context = std::make_shared<SContext>();
+    std::thread worker(
+        [this, context, mainThread]
+        {
+            context->code = initializeSDKAndUpgradeDB(false);
+            context->done = true;
+            (void)mainThread->Post(
+                [context]
+                {
+                    if (context->dialog)
+                        context->dialog->hideWindow();
+                });
+        });
+    (void)mainThread->RunUntil([&] { return context->done.load(); }, kAgentAnswerWaitMs);
+    if (!context->done)
+    {
+        CoreAgentController::logString("The agent does not answer the start; waiting for it");
+        const auto dialog = std::make_shared<ProgressDialogController>();
+        GProgressDialogViewMaker::GiveView(dialog);
+        const auto owner = std::make_shared<AgentWaitOwner>(mServices.process);
+        dialog->setDelegate(owner);
+        dialog->setWindowTitle(GLocalizedStrings::Get("AgentDoesNotAnswerAtStart"));
+        dialog->setTitle(GLocalizedStrings::Get("AgentDoesNotAnswerAtStart"));
+        dialog->setMessage(GLocalizedStrings::Get("AgentDoesNotAnswerAtStartInfo"));
+        context->dialog = dialog;
+        dialog->start();
+        context->dialog.reset();
+    }
+    worker.join();
+    return context->code;
+}

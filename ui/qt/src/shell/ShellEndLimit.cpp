@@ -1,0 +1,36 @@
+#include "ShellApplication.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "GLogger.h"
+
+namespace
+{
+// Long enough for an agent at work to take the end's requests; short
+// enough that a quit is over before the user starts the program again.
+constexpr unsigned kEndLimitMs = 3000;
+}  // namespace
+
+// The end after the event loop tells the agent the program goes (the
+// notifications' end, the writes handed on): an agent that is stopped or
+// stuck holds the process no longer than the limit. The agent's session is
+// the agent's to end: it sees the link go.
+void ShellApplication::limitTheEnd(int status)
+{
+    std::thread(
+        [status]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kEndLimitMs));
+            GLogger::GetSharedInstance().LogWarning(
+                "Miscellaneous", "The program's end waited %u ms for the agent, which does not answer; it ends now",
+                kEndLimitMs);
+            // The logs are written out before the process ends without its
+            // exit handlers.
+            GLogger::GetSharedInstance().RemoveAllAppenders();
+            ::_exit(status);
+        })
+        .detach();
+}
