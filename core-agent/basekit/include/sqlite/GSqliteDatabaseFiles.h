@@ -30,6 +30,7 @@ public:
     static void NoteOpened(const std::string& path);
     // Whether the file at path (links followed) is a database file this
     // process opened, or the write-ahead log, shared-memory index or
-    // rollback journal of one. False for a path that names no file.
+    // rollback journal of one. A path that names no file counts by its name
+    // alone: a companion's name beside an opened database.
     static bool IsDatabaseOrCompanion(const std::string& path);
 };

@@ -68,7 +68,9 @@ public:
     // How much a search for the holder of a socket may read: a user's
     // processes are a few hundred and a client's descriptors a few hundred
     // more, so the caps are never reached but by a machine the search
-    // would otherwise hold up.
+    // would otherwise hold up. The time is the searching thread's CPU time:
+    // a busy machine stretches the wall clock, not the work, and a search
+    // cut short by the clock would turn a legitimate client away.
     struct SSocketSearchLimits
     {
         size_t maxProcesses = 4096;

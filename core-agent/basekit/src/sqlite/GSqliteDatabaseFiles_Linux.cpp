@@ -95,13 +95,14 @@ void GSqliteDatabaseFiles::NoteOpened(const std::string& path)
 bool GSqliteDatabaseFiles::IsDatabaseOrCompanion(const std::string& path)
 {
     TFileID id;
-    if (!FileID(path, id))
-        return false;
-    if (IsOpened(id))
+    const bool bExists = FileID(path, id);
+    if (bExists && IsOpened(id))
         return true;
     // A companion is named after the database file it serves, and SQLite
     // keeps it beside the file a link leads to: the name that counts is the
-    // one at the end of the links.
+    // one at the end of the links. The name counts also while no file is
+    // there: a rollback journal comes and goes with each write, so a walk
+    // may list it, miss it here and open the next one.
     struct stat st;
     std::string name = path;
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
@@ -118,5 +119,5 @@ bool GSqliteDatabaseFiles::IsDatabaseOrCompanion(const std::string& path)
             IsOpened(database))
             return true;
     }
-    return IsCurrentCompanion(id);
+    return bExists && IsCurrentCompanion(id);
 }

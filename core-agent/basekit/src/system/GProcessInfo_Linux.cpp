@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -353,6 +354,14 @@ bool HoldsSocketLink(TUInt32 pid, const std::string& socketLink, size_t& budget)
     return held[0];
 }
 
+// The CPU time the calling thread has used.
+std::chrono::nanoseconds ThreadCpuTime()
+{
+    struct timespec now = {};
+    (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // Whether /proc/<pid> belongs to the caller's effective uid: another user's
 // descriptors are not readable, and are no client of this user's.
 bool IsOwnProcess(TUInt32 pid)
@@ -395,8 +404,7 @@ TUInt32 GProcessInfo::OSFindSocketHolders(TUInt64 socketInode, const std::vector
     {
         std::set<TUInt32> pids;
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetAllProcessIDs(pids));
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.maxMilliseconds);
+        const std::chrono::nanoseconds deadline = ThreadCpuTime() + std::chrono::milliseconds(limits.maxMilliseconds);
         size_t processesRead = 0;
         // A socket just made is most likely a process's just started.
         for (auto it = pids.rbegin(); it != pids.rend() && processIDs.size() < maxHolders; ++it)
@@ -405,7 +413,7 @@ TUInt32 GProcessInfo::OSFindSocketHolders(TUInt64 socketInode, const std::vector
             if (std::find(candidateIDs.begin(), candidateIDs.end(), pid) != candidateIDs.end() || !IsOwnProcess(pid))
                 continue;
             if (++processesRead > limits.maxProcesses || descriptorBudget == 0 ||
-                std::chrono::steady_clock::now() > deadline)
+                ThreadCpuTime() > deadline)
             {
                 // Holders found already answer the search well enough.
                 GLogger::GetSharedInstance().Log(

@@ -58,6 +58,7 @@ TEST(GSqliteDatabaseFilesTest, AnOpenedDatabaseAndItsCompanionsAreKnownByAnyName
         {folder + "/Other.db", false},
         {folder + "/Other.db-wal", false},
         {folder + "/nothing.db", false},
+        {folder + "/Other.db-journal", false},
         {folder, false},
         {"", false},
     };
@@ -78,6 +79,9 @@ TEST(GSqliteDatabaseFilesTest, ACompanionMadeAgainAfterTheOpenIsKnownByItsNewFil
     ASSERT_EQ(0, ::link((path + "-journal").c_str(), (folder + "/old.ttf").c_str()));
     EXPECT_TRUE(GSqliteDatabaseFiles::IsDatabaseOrCompanion(folder + "/old.ttf"));
     ASSERT_EQ(0, ::unlink((path + "-journal").c_str()));
+    // Between two writes: a walk that listed the journal and meets no file
+    // at its name opens nothing there.
+    EXPECT_TRUE(GSqliteDatabaseFiles::IsDatabaseOrCompanion(path + "-journal"));
     std::ofstream(path + "-journal") << "new";
     ASSERT_EQ(0, ::link((path + "-journal").c_str(), (folder + "/new.ttf").c_str()));
     EXPECT_TRUE(GSqliteDatabaseFiles::IsDatabaseOrCompanion(folder + "/new.ttf"));

@@ -756,8 +756,10 @@ TEST(FontMetaDataManagerTest, ABatchThatFailsEndsTheRunAndKeepsNothing)
         files.push_back(intake.Copy(name, intake.mFiles));
     FcFailingAdder adder;
     GKVMessageHandler_FontAdder::TAddedFonts added;
-    // One batch for all three: the writer waits until they are queued.
-    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "2000");
+    // One batch for all three: the writer's pause ends once every file is
+    // analysed, and its cap, past any run, leaves that the only end: with 2 s
+    // a loaded machine had the writer commit Sans alone first.
+    GOrchidraConfig::SetConfigFileSetting("font-adder.sleep-time-while-nothing-to-add", "3600000");
     EXPECT_EQ(GScopedLock::kFailedToAcquireLock,
               adder.ProcessFonts(files, {}, intake.mLibrary, kAddFontLocation_Vault, false,
                                  GKVMessageHandler_FontAdder::kFontAddServer_LocalOnly, added));

@@ -87,4 +87,8 @@ public:
     // a connection just made): that it is not running once it has ended,
     // else that it had its most connections; "" for any other code.
     static std::string DescribeEndedConnection(TUInt32 err);
+    // In words, an agent whose process runs but that did not answer
+    // (GIPCClient::kServiceUnavailable while its pid file names a live
+    // agent): its pid and its log; "" for any other code or no such agent.
+    static std::string DescribeUnansweredAgent(TUInt32 err);
 };

@@ -121,7 +121,8 @@ public:
     TUInt32 SendRawMessage(const std::string& strUnparsedXML, GKVMessage& outReply);
     // Asks the agent to shut down and waits up to nTimeout ms for its reply
     // and as long again for its shutdown notification. 0 once the agent shut
-    // down, whichever of the two came first; kShutdown on a link already shut
+    // down, whichever of the two came first, also when the link found the
+    // agent gone before either was read; kShutdown on a link already shut
     // down; GTimedWaitable::kWaitTimedOutErr when the notification never came.
     TUInt32 ShutdownAgent(bool changingVault, GKVMessage& reply, TUInt32 nTimeout = kDefaultReplyTimeoutMS);
 

@@ -26,6 +26,7 @@
 #include "GConfigurationFile.h"
 #include "GErrorCodeRegistry.h"
 #include "GFileSystem.h"
+#include "GIPCClient.h"
 #include "GIPCReceiver.h"
 #include "GIPCSender.h"
 #include "GLogger.h"
@@ -34,6 +35,7 @@
 #include "GOrchidraConfigInternal.h"
 #include "GOrchidraPreferences.h"
 #include "GSqliteDatabase.h"
+#include "GWaitable.h"
 
 namespace
 {
@@ -811,21 +813,40 @@ bool GStartRefusal::IsLogFolderClosedToOthers()
     return CheckGuarded(logs) == CoreErrorCodes::kSuccess;
 }
 
+namespace
+{
+// The running agent's process, by its pid file and process alone: asking an
+// agent that does not answer would only fail again.
+bool FindRunningAgent(TUInt32& processID)
+{
+    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+    std::string processName;
+    processID = 0;
+    return GOrchidraConfig::GetRawProductMode(mode) == CoreErrorCodes::kSuccess &&
+           GOrchidraConfig::GetProcessNameForProductMode(mode, processName) == CoreErrorCodes::kSuccess &&
+           GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) == CoreErrorCodes::kSuccess;
+}
+}  // namespace
+
 std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
 {
     if (err != GIPCSender::kReceiverDisconnected && err != GIPCSender::kSendDataFailed)
         return std::string();
-    // By its pid file and process alone: asking an agent that ended would
-    // only fail again.
-    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-    std::string processName;
     TUInt32 processID = 0;
-    if (GOrchidraConfig::GetRawProductMode(mode) == CoreErrorCodes::kSuccess &&
-        GOrchidraConfig::GetProcessNameForProductMode(mode, processName) == CoreErrorCodes::kSuccess &&
-        GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess)
+    if (!FindRunningAgent(processID))
         return "the agent ended before it took the request and is not running now; start it again";
     return "the agent ended the connection before it took the request: it serves a limited number of "
            "connections at once and had that many; try again in a moment";
+}
+
+std::string GStartRefusal::DescribeUnansweredAgent(TUInt32 err)
+{
+    TUInt32 processID = 0;
+    if (err != GIPCClient::kServiceUnavailable || !FindRunningAgent(processID))
+        return std::string();
+    const std::string logs = GFileSystem::OSGetUsersLogDirectoryPath();
+    return GetWordsForErrorCode(GTimedWaitable::kWaitTimedOutErr) + "; its pid is " + std::to_string(processID) +
+           ", and its log in " + (logs.empty() ? std::string("the log folder") : logs) + " says what it was doing";
 }
 
 namespace
@@ -860,7 +881,9 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
     }
     // A running agent that turned the connection away: no folder of the
     // user's is at fault.
-    const std::string ended = DescribeEndedConnection(err);
+    std::string ended = DescribeEndedConnection(err);
+    if (ended.empty())
+        ended = DescribeUnansweredAgent(err);
     if (!ended.empty())
     {
         reason.sentence = program + " cannot start: " + ended + ".";

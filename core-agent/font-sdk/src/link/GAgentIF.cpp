@@ -345,8 +345,11 @@ TUInt32 GAgentIF::ShutdownAgent(bool changingVault, GKVMessage& reply, TUInt32 n
     // When the agent's shutdown notification overtakes its reply, the
     // request ends with the synthesised "fault.shutdown": the agent is
     // shutting down all the same, and the wait below tells.
+    // A link that lost the agent once the request was out saw it end, as
+    // asked, before its reply or notification was read: a busy machine may
+    // let the agent's exit be noticed first.
     const TUInt32 sent = SendMessage(request, reply, nTimeout);
-    if (sent != kShutdown)
+    if (sent != kShutdown && sent != kAgentLost)
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, sent);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mShutdownCondition.TimedWait(nTimeout));
     return CoreErrorCodes::kSuccess;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -538,6 +539,23 @@ TEST_F(AgentLinkTest, ShutdownAgentSucceedsWhicheverAnswerComesFirst)
         EXPECT_EQ(0u, requests[0].GetMessageDataValue("changingVault", changingVault));
         EXPECT_TRUE(changingVault);
     }
+}
+
+// An agent that ends after taking the stop, before its client read its
+// reply or its notification (a loaded machine): the link finds it gone, and
+// the stop it asked for counts as done, not as an agent that is missing.
+TEST_F(AgentLinkTest, ShutdownAgentSucceedsWhenTheAgentEndsBeforeItsAnswersAreRead)
+{
+    mAgent.SetShutdownOrder(GFakeAgent::kShutdown_Silent);
+    std::unique_ptr<GAgentIF> link = MakeLink();
+    ASSERT_TRUE(link);
+    GKVMessage reply;
+    std::future<TUInt32> stopped =
+        std::async(std::launch::async, [&] { return link->ShutdownAgent(false, reply, 20000); });
+    ASSERT_TRUE(mAgent.WaitForAction("shutdown", 1, 5000));
+    mAgent.Crash();
+    EXPECT_EQ(0u, stopped.get());
+    EXPECT_TRUE(link->IsShutdown());
 }
 
 TEST_F(AgentLinkTest, DebugDumpsHideSecretsAndKeepPercentSigns)

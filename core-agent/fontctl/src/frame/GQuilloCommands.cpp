@@ -116,6 +116,13 @@ void WriteQuilloAgentHint(TUInt32 code)
     if (code != GIPCClient::kServiceUnavailable || sWritten)
         return;
     sWritten = true;
+    // A live agent that did not answer is not to be started again.
+    const std::string unanswered = GStartRefusal::DescribeUnansweredAgent(code);
+    if (!unanswered.empty())
+    {
+        std::cerr << "Typewarden did not take the command: " << unanswered << "." << std::endl;
+        return;
+    }
     std::cerr << "Typewarden is not running; start it with 'systemctl --user start typewarden.service' "
                  "or run 'Typewarden -standalone'."
               << std::endl;

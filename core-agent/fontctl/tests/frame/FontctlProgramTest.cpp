@@ -20,6 +20,7 @@
 #include "GErrorCodeRegistry.h"
 #include "GKVMessage.h"
 #include "GNameServer.h"
+#include "GStartRefusal.h"
 #include "MIPCConnectionFactory.h"
 
 #include <fcntl.h>
@@ -307,6 +308,24 @@ TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
     ASSERT_TRUE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
     MIPCConnectionFactory::sharedInstance().cleanupResources();
     failsAtOnce("a killed agent's registration: ");
+}
+
+// A client that gave up on its ping tells an agent whose process runs (it
+// did not answer: stopped, hung or too busy) from none: the first is named
+// by its pid and its log, never advised to be started again.
+TEST(FontctlProgramTest, AnAgentThatRunsButDidNotAnswerIsToldApartFromNone)
+{
+    FontctlTestHome home;
+    EXPECT_EQ("", GStartRefusal::DescribeUnansweredAgent(GIPCClient::kServiceUnavailable));
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string sentence = GStartRefusal::Explain("fontctl", GIPCClient::kServiceUnavailable, false).sentence;
+    EXPECT_EQ(0u, sentence.find("fontctl cannot start: Typewarden runs but did not answer in time")) << sentence;
+    EXPECT_NE(std::string::npos, sentence.find("its pid is " + std::to_string(agent.GetPid()))) << sentence;
+    EXPECT_EQ("", GStartRefusal::DescribeUnansweredAgent(GIPCClient::kReplyTimeout));
+    EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
+    EXPECT_EQ("", GStartRefusal::DescribeUnansweredAgent(GIPCClient::kServiceUnavailable));
 }
 
 // An agent stopped in the middle of its own write to the name-server file,

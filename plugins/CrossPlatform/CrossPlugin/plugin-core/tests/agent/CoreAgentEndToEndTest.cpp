@@ -316,15 +316,22 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
         SCOPED_TRACE(each.answer);
         // A loaded machine may hold this thread past the answer's standing
         // between the answer and the check; such a round proves nothing and
-        // is taken again, with the agent resumed.
+        // is taken again, with the agent resumed. Only a check that ended
+        // within the standing of the moment the answer was asked for surely
+        // came while the answer stood.
         bool bStood = false;
         for (int round = 0; round < 10 && !bStood; ++round)
         {
             ASSERT_EQ(::kill(mAgent, SIGCONT), 0);
             bool bAnswers = false;
             const Clock::time_point resumed = Clock::now();
+            Clock::time_point asked = resumed;
             while (!bAnswers && msSince(resumed) < 20000)
-                bAnswers = AgentAnswerCheck::AgentAnswers();
+            {
+                asked = Clock::now();
+                // A ping of its own: an earlier answer that stood would be older.
+                bAnswers = AgentAnswerCheck::AgentAnswersNow();
+            }
             ASSERT_TRUE(bAnswers);
             if (each.bActivate)
             {
@@ -332,6 +339,7 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
                 CFMutableArrayRef activated = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
                 // Past the ping's answer: only the activation's can stand now.
                 std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
+                asked = Clock::now();
                 ASSERT_EQ(
                     mWrapper->ActivateFontsByID(fonts, "answered", nullptr, activated, nullptr, nullptr, nullptr), 0);
                 EXPECT_EQ(CFArrayGetCount(activated), 1);
@@ -339,12 +347,12 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
                 CFRelease(activated);
             }
             const ScopedTraceCapture trace("standing.log");
-            const Clock::time_point answered = Clock::now();
             ASSERT_TRUE(FmStopProcess(mAgent));
-            if (msSince(answered) >= AgentAnswerCheck::kStillAnsweringMs / 2)
-                continue;
             // A check that pinged the stopped agent would say no.
-            EXPECT_TRUE(AgentAnswerCheck::AgentAnswers()) << "the answer just given stands";
+            const bool bStands = AgentAnswerCheck::AgentAnswers();
+            if (msSince(asked) >= AgentAnswerCheck::kStillAnsweringMs)
+                continue;
+            EXPECT_TRUE(bStands) << "the answer just given stands";
             EXPECT_FALSE(trace.Contains("GetPathToRunningProcessExe"))
                 << "no need to look for the agent's process\n"
                 << trace.Text();
