@@ -42,6 +42,7 @@
 #include "AppDelegateServices.h"
 #include "IAppDelegate.h"
 #include "IApplicationShell.h"
+#include "OrchidraErrors.h"
 #include "ShellWindows.h"
 
 class CoreAgentController;
@@ -143,7 +144,9 @@ public:
 
     // ---- Recovery ----
     void restartCorrectAgent(const std::string& runningAgentPath);
-    void alertUserOfIncompatableCoreAndTellAppToStopSoon();
+    // The start's check of the schema versions failed: the versions differ,
+    // or (an error given) the agent never answered the check.
+    void alertUserOfIncompatableCoreAndTellAppToStopSoon(const OrchidraErrors::TError& unanswered);
     int schemaMismatchDialog();
     TUInt32 databaseUpgradeWithIndeterminateProgress();
     // The path shown for a running agent: the application bundle around it,

@@ -362,7 +362,7 @@ void AppDelegate::standaloneSetup()
         CoreAgentController::logString(
             StringUtils::stringWithFormat("standaloneSetup - Schema versions are out of sync with error: %@",
                                           {error ? error->message : std::string(bridge ? "" : "no agent bridge")}));
-        alertUserOfIncompatableCoreAndTellAppToStopSoon();
+        alertUserOfIncompatableCoreAndTellAppToStopSoon(error);
     }
 }
 

@@ -51,7 +51,7 @@ void AppDelegate::newMainWindow()
         {
             CoreAgentController::logString(StringUtils::stringWithFormat(
                 "Schema versions are out of sync with error: %@", {error ? error->message : std::string()}));
-            alertUserOfIncompatableCoreAndTellAppToStopSoon();
+            alertUserOfIncompatableCoreAndTellAppToStopSoon(error);
             return;
         }
     }

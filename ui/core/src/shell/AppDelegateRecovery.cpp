@@ -105,14 +105,17 @@ void AppDelegate::restartCorrectAgent(const std::string& runningAgentPath)
     terminate();
 }
 
-void AppDelegate::alertUserOfIncompatableCoreAndTellAppToStopSoon()
+void AppDelegate::alertUserOfIncompatableCoreAndTellAppToStopSoon(const OrchidraErrors::TError& unanswered)
 {
     if (mIncompatibleAlertShown)
         return;
     mIncompatibleAlertShown = true;
     SAlert alert;
     alert.messageText = Text("UnableToStartTressoryLumeraCore");
-    alert.informativeText = Text("TressoryLumeraDetectsIncompatableTypewardenInfoText");
+    // An agent that did not answer is no other version: telling the user so
+    // would send them after an upgrade that is not there.
+    alert.informativeText = Text(unanswered ? "StandaloneBadStateAtStartupInformation"
+                                            : "TressoryLumeraDetectsIncompatableTypewardenInfoText");
     alert.buttons = {Text("Quit")};
     (void)RunAlert(alert);
     GNotificationCenter::Default().RemoveObserver(this);

@@ -7,6 +7,7 @@
 #include "GFontWorkgroupTableDef.h"
 #include "DialogSuppressionUtils.h"
 #include "GUserDefaults.h"
+#include "GWaitable.h"
 #include "LibraryProxies.h"
 #include "MainWindowController.h"
 #include "ShellFakes.h"
@@ -299,5 +300,60 @@ TEST_F(AppDelegateGateTest, OpenedFilesGoIntoTheTemporaryLibraryByItsType)
         EXPECT_EQ(c.questions, mAlerts->Shown().size() - shownBefore);
         EXPECT_TRUE(mDelegate->pathsOfFontsToAdd().empty());
         EXPECT_FALSE(mDelegate->addingFontsTimerRunning());
+    }
+}
+
+// The start's check of the schema versions tells a user why it stops: an
+// agent that never answered the check is no other version.
+TEST_F(AppDelegateGateTest, AStartsFailedVersionCheckSaysWhetherTheAgentDifferedOrNeverAnswered)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<TUInt32> failures;
+        TUInt32 agentVersion;
+        const char* said;
+    };
+    const SCase cases[] = {
+        {"another version", {}, kSchemaVersion + 1, "TressoryLumeraDetectsIncompatableTypewardenInfoText"},
+        {"no answer in time", std::vector<TUInt32>(8, GTimedWaitable::kWaitTimedOutErr), kSchemaVersion,
+         "StandaloneBadStateAtStartupInformation"},
+    };
+    struct SRecorder : IAlertPresenter
+    {
+        std::vector<SAlert> shown;
+        int RunModal(const SAlert& alert) override
+        {
+            shown.push_back(alert);
+            return 0;
+        }
+        void BeginSheet(const SAlert&, void*, FDone) override {}
+    };
+    for (const SCase& c : cases)
+    {
+        AppDelegate::SServices services;
+        services.sdk = mSdk;
+        services.dialogs = mDialogs;
+        services.process = mProcess;
+        services.windows = mWindows;
+        services.dropTarget = mDrop;
+        const std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services);
+        delegate->checkForCrashLogs();
+        mMainThread->CancelDelayed(delegate.get());
+        auto presenter = std::make_shared<SRecorder>();
+        GAlertPresenter::Install(presenter);
+        const int terminations = mProcess->terminations;
+        SetAgentVersion(c.agentVersion);
+        ScriptFailures(c.failures);
+
+        delegate->newMainWindow();
+
+        ASSERT_EQ(1u, presenter->shown.size()) << c.name;
+        EXPECT_EQ("UnableToStartTressoryLumeraCore", presenter->shown[0].messageText) << c.name;
+        EXPECT_EQ(c.said, presenter->shown[0].informativeText) << c.name;
+        EXPECT_EQ(terminations + 1, mProcess->terminations) << c.name;
+        ScriptFailures({});
+        SetAgentVersion(kSchemaVersion);
+        GAlertPresenter::Install(nullptr);
     }
 }
