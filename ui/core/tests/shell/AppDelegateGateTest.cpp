@@ -49,13 +49,7 @@ protected:
         ASSERT_TRUE(mMain);
         mView = std::make_shared<FakeMainWindowView>();
         mMain->setView(mView);
-        AppDelegate::SServices services;
-        services.sdk = mSdk;
-        services.dialogs = mDialogs;
-        services.process = mProcess;
-        services.windows = mWindows;
-        services.dropTarget = mDrop;
-        mDelegate = AppDelegate::create(services);
+        mDelegate = AppDelegate::create(Services());
     }
     void TearDown() override
     {
@@ -83,12 +77,25 @@ protected:
     }
     size_t Replications() { return mAgent.GetReceivedWithAction(S::GetMessageActionString_replicateFonts()).size(); }
 
-    // Start-up up to the gate's readiness, without its own delayed call.
-    void MakeReady()
+    // The fakes a delegate of this fixture is made of.
+    AppDelegate::SServices Services() const
     {
-        mDelegate->checkForCrashLogs();
-        mMainThread->CancelDelayed(mDelegate.get());
+        AppDelegate::SServices services;
+        services.sdk = mSdk;
+        services.dialogs = mDialogs;
+        services.process = mProcess;
+        services.windows = mWindows;
+        services.dropTarget = mDrop;
+        return services;
     }
+
+    // Start-up up to the gate's readiness, without its own delayed call.
+    void MakeReady(AppDelegate& delegate)
+    {
+        delegate.checkForCrashLogs();
+        mMainThread->CancelDelayed(&delegate);
+    }
+    void MakeReady() { MakeReady(*mDelegate); }
 
     std::shared_ptr<FakeStartupSdk> mSdk;
     std::shared_ptr<FakeShellDialogs> mDialogs;
@@ -331,15 +338,8 @@ TEST_F(AppDelegateGateTest, AStartsFailedVersionCheckSaysWhetherTheAgentDiffered
     };
     for (const SCase& c : cases)
     {
-        AppDelegate::SServices services;
-        services.sdk = mSdk;
-        services.dialogs = mDialogs;
-        services.process = mProcess;
-        services.windows = mWindows;
-        services.dropTarget = mDrop;
-        const std::shared_ptr<AppDelegate> delegate = AppDelegate::create(services);
-        delegate->checkForCrashLogs();
-        mMainThread->CancelDelayed(delegate.get());
+        const std::shared_ptr<AppDelegate> delegate = AppDelegate::create(Services());
+        MakeReady(*delegate);
         auto presenter = std::make_shared<SRecorder>();
         GAlertPresenter::Install(presenter);
         const int terminations = mProcess->terminations;
