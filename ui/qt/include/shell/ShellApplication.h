@@ -48,8 +48,9 @@ public:
     // A SIGTERM quits as the Quit command does (after the application
     // exists); false when it cannot be caught.
     static bool quitOnTerminationSignal();
-    // From the event loop's end: the process ends with the status a few
-    // seconds on, whatever the end still waits for (ShellEndLimit.cpp).
+    // From a quit's request (or the event loop's end, whichever comes
+    // first): the process ends with the status a few seconds on, whatever
+    // the end still waits for (ShellEndLimit.cpp).
     static void limitTheEnd(int status);
 
     // The application's one printer, whose settings every print path uses

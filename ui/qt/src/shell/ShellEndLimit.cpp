@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -14,12 +15,17 @@ namespace
 constexpr unsigned kEndLimitMs = 3000;
 }  // namespace
 
-// The end after the event loop tells the agent the program goes (the
+// The end of the program tells the agent the program goes (the
 // notifications' end, the writes handed on): an agent that is stopped or
-// stuck holds the process no longer than the limit. The agent's session is
-// the agent's to end: it sees the link go.
+// stuck holds the process no longer than the limit, counted from the quit's
+// request, so the window's own teardown on a busy machine counts too. The
+// first call sets the limit; the agent's session is the agent's to end: it
+// sees the link go.
 void ShellApplication::limitTheEnd(int status)
 {
+    static std::atomic<bool> sLimited{false};
+    if (sLimited.exchange(true))
+        return;
     std::thread(
         [status]
         {
