@@ -48,9 +48,12 @@ public:
     // A SIGTERM quits as the Quit command does (after the application
     // exists); false when it cannot be caught.
     static bool quitOnTerminationSignal();
-    // From a quit's request (or the event loop's end, whichever comes
-    // first): the process ends with the status a few seconds on, whatever
-    // the end still waits for (ShellEndLimit.cpp).
+    // With the program's event loop: the watch that ends the process a few
+    // seconds after the first end request, whatever the end still waits
+    // for (ShellEndLimit.cpp).
+    static void watchTheEnd();
+    // The first end request (a quit, SIGTERM, the event loop's end) sets
+    // the status and starts the limit; async-signal-safe.
     static void limitTheEnd(int status);
 
     // The application's one printer, whose settings every print path uses

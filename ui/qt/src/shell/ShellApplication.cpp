@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <atomic>
 #include <thread>
 
 #include "AppDelegate.h"
@@ -71,9 +70,6 @@ QString TranslationsFolder()
     return programFolder.filePath("../share/corvanta/translations");
 }
 
-// Set while the program's own event loop runs.
-std::atomic<bool> gProgramLoopRuns{false};
-
 class QtShellProcess : public IShellProcess
 {
 public:
@@ -81,10 +77,9 @@ public:
     void exitNow(int status) override { ::_exit(status); }
     void terminate() override
     {
-        // The program's quit is bounded from here; a test's window in its
-        // own process is not the program.
-        if (gProgramLoopRuns)
-            ShellApplication::limitTheEnd(0);
+        // The program's quit is bounded from here (a test's window in its
+        // own process starts no watch).
+        ShellApplication::limitTheEnd(0);
         // Queued, so the caller's own step ends before the loop does.
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
@@ -416,6 +411,7 @@ int ShellApplication::run(int argc, char** argv)
 
     ShellApplication shell(delegate);
     (void)shell.listen();
+    watchTheEnd();
     (void)quitOnTerminationSignal();
     QTimer::singleShot(0, &application,
                        [delegate, paths]
@@ -425,7 +421,6 @@ int ShellApplication::run(int argc, char** argv)
                            for (const std::string& path : paths)
                                (void)delegate->applicationOpenFile(path);
                        });
-    gProgramLoopRuns = true;
     const int status = application.exec();
 
     // A start from now on is a program of its own, not a hand-over to one

@@ -1,5 +1,6 @@
 #include "ShellApplication.h"
 
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,22 +14,28 @@ namespace
 // Long enough for an agent at work to take the end's requests; short
 // enough that a quit is over before the user starts the program again.
 constexpr unsigned kEndLimitMs = 3000;
+
+// The watch is started with the program's event loop and woken once, by the
+// first end request; a signal handler may wake it (sem_post is
+// async-signal-safe), so a quit asked while the window's thread is held
+// is bounded all the same.
+sem_t gEndAsked;
+std::atomic<bool> gWatchRuns{false};
+std::atomic<bool> gEndLimited{false};
+std::atomic<int> gEndStatus{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 }  // namespace
 
-// The end of the program tells the agent the program goes (the
-// notifications' end, the writes handed on): an agent that is stopped or
-// stuck holds the process no longer than the limit, counted from the quit's
-// request, so the window's own teardown on a busy machine counts too. The
-// first call sets the limit; the agent's session is the agent's to end: it
-// sees the link go.
-void ShellApplication::limitTheEnd(int status)
+void ShellApplication::watchTheEnd()
 {
-    static std::atomic<bool> sLimited{false};
-    if (sLimited.exchange(true))
+    if (gWatchRuns.exchange(true) || ::sem_init(&gEndAsked, 0, 0) != 0)
         return;
     std::thread(
-        [status]
+        []
         {
+            while (::sem_wait(&gEndAsked) != 0)
+            {
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(kEndLimitMs));
             GLogger::GetSharedInstance().LogWarning(
                 "Miscellaneous", "The program's end waited %u ms for the agent, which does not answer; it ends now",
@@ -36,7 +43,20 @@ void ShellApplication::limitTheEnd(int status)
             // The logs are written out before the process ends without its
             // exit handlers.
             GLogger::GetSharedInstance().RemoveAllAppenders();
-            ::_exit(status);
+            ::_exit(gEndStatus.load());
         })
         .detach();
+}
+
+// The end of the program tells the agent the program goes (the
+// notifications' end, the writes handed on): an agent that is stopped or
+// stuck holds the process no longer than the limit, counted from the first
+// request to end. The agent's session is the agent's to end: it sees the
+// link go.
+void ShellApplication::limitTheEnd(int status)
+{
+    if (!gWatchRuns || gEndLimited.exchange(true))
+        return;
+    gEndStatus = status;
+    (void)::sem_post(&gEndAsked);
 }

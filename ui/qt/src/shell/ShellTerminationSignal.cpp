@@ -17,8 +17,10 @@ int gSignalPipe[2] = {-1, -1};
 void OnTerminationSignal(int)
 {
     const char byte = 1;
-    // Async-signal-safe; a full pipe already holds a request.
+    // Async-signal-safe; a full pipe already holds a request. The end's
+    // limit starts here, not once the window's thread reads the request.
     (void)!::write(gSignalPipe[1], &byte, 1);
+    ShellApplication::limitTheEnd(0);
 }
 }  // namespace
 
