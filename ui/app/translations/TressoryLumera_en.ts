@@ -672,6 +672,18 @@
         <translation>Collect for Output</translation>
     </message>
     <message>
+        <source>CommandLocateFont</source>
+        <translation>Locate Missing Font</translation>
+    </message>
+    <message>
+        <source>CommandShareLibrary</source>
+        <translation>Share Library</translation>
+    </message>
+    <message>
+        <source>CommandUnshareLibrary</source>
+        <translation>Unshare Library</translation>
+    </message>
+    <message>
         <source>PrintFileDiskFullFormat</source>
         <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a file on another disk, then print again.</translation>
     </message>

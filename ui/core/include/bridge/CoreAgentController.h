@@ -242,6 +242,13 @@ public:
     void setIsFamilyView(bool familyView);
     // Modes 0 to 5 store their word, any other the empty text.
     void setPreviewMode(TUInt32 mode);
+    // The window's view and preview switches store theirs from the
+    // "AgentWrites" queue: a stopped agent holds no window.
+    void handOnIsFamilyView(bool familyView);
+    void handOnPreviewMode(TUInt32 mode);
+    // A use counted by the window, the same way (count is one of the
+    // incrementNum... calls).
+    void handOnCount(void (CoreAgentController::*count)());
     void setAppLanguage(const std::string& language);
     void setInstalledPlugins(const std::vector<std::string>& plugins, const std::vector<std::string>& hostApps);
     // YES when the SDK uploaded the report.
@@ -744,6 +751,11 @@ public:
     bool repairFontWithID(TUInt32 fontID, const std::string& newLocation, bool autorepairOthers);
     // NO, with nothing sent, unless the path is a folder.
     bool repairAllFontsWithFilesInDirectory(const std::string& folder);
+    // The window's locate dialog: the same, handed on as handOnCommand does
+    // (the selected library read at once); NO only for a path that is no
+    // folder.
+    bool handOnRepairOfFont(TUInt32 fontID, const std::string& newLocation, bool autorepairOthers);
+    bool handOnRepairOfFolder(const std::string& folder);
 
     // ---- Account and server replication (CoreAgentControllerAccount.cpp) ----
     // Main thread; the requests wait for the agent.
@@ -787,6 +799,11 @@ public:
     // back with finishedMovingInPlaceFontsToVault YES); then the upload.
     void shareTressoryWorkgroup(TUInt32 workgroupID, bool finishedMovingInPlaceFontsToVault) override;
     void unshareTressoryWorkgroup(TUInt32 workgroupID);
+    // The window's Share and Unshare, handed on as handOnCommand does: the
+    // library's fonts are read from the queue and the cloud warning, when
+    // due, asked on the main thread before the move is handed on.
+    void handOnShareOfWorkgroup(TUInt32 workgroupID);
+    void handOnUnshareOfWorkgroup(TUInt32 workgroupID);
     void replicateTressoryFontsInResponseToUserAction(bool userAction);
     // An incompatible client also runs checkForUpdates with the flag.
     std::string getLocalizedErrorStringForLoginFailure(TUInt32 code, bool promptDuringCheckForUpdates);
@@ -904,6 +921,15 @@ private:
     // Main thread: the alert naming a command the agent left unanswered;
     // Try Again hands it on once more.
     void OfferToTryAgain(FCommand command, const std::string& name);
+    // The repair requests, with the library whose missing fonts are searched
+    // (none: the single font only).
+    bool SendRepairOfFont(TUInt32 fontID, const std::string& newLocation, std::optional<TUInt32> othersInWorkgroup,
+                          TError* error);
+    bool SendRepairOfFolder(const std::string& folder, TUInt32 workgroupID, TError* error);
+    // The cloud library requests; false with the agent's refusal.
+    bool SendMoveInPlaceFontsIntoVault(TUInt32 workgroupID, TError* error);
+    bool SendShareOfWorkgroup(TUInt32 workgroupID, TError* error);
+    bool SendUnshareOfWorkgroup(TUInt32 workgroupID, TError* error);
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);

@@ -12,6 +12,7 @@
 #include "GErrorCodeTable.h"
 #include "GLocalizedStrings.h"
 #include "GLogger.h"
+#include "GMainThread.h"
 #include "GMacOrchidraTaskProxy.h"
 #include "GNotificationCenter.h"
 #include "GOrchidraConfig.h"
@@ -22,6 +23,7 @@
 #include "IAlertPresenter.h"
 #include "IApplicationShell.h"
 #include "OperationQueue.h"
+#include "OrchidraErrors.h"
 #include "OrchidraFacadeWrapper.h"
 #include "ServerOperations.h"
 
@@ -260,17 +262,78 @@ void CoreAgentController::shareTressoryWorkgroup(TUInt32 workgroupID, bool finis
         moveInPlaceFontsIntoVault(workgroupID);
         return;
     }
+    TError error;
+    if (!SendShareOfWorkgroup(workgroupID, &error))
+        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+}
+
+void CoreAgentController::handOnShareOfWorkgroup(TUInt32 workgroupID)
+{
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    handOnCommand(
+        [this, weak, workgroupID](TError* error)
+        {
+            bool temporary = false;
+            bool inPlace = false;
+            const TUInt32 code = withDataFacade(
+                [&](GOrchidraDataFacade& data)
+                {
+                    const TUInt32 read = data.GetDoesWorkgroupContainTemporaryFonts(workgroupID, temporary);
+                    return read != 0 ? read : data.WorkgroupContainsLeftInPlaceFonts(workgroupID, inPlace);
+                });
+            if (code != 0)
+            {
+                SetError(error, code);
+                return false;
+            }
+            if (!temporary && !inPlace)
+                return SendMoveInPlaceFontsIntoVault(workgroupID, error);
+            // The warning is asked on the main thread; the move is handed on
+            // once the user goes on.
+            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+            const auto ask = [weak, workgroupID]
+            {
+                const std::shared_ptr<CoreAgentController> self = weak.lock();
+                if (self && self->askContinueForInPlaceAndTempFontUsageInTheCloud(kWorkgroupType_FontServer))
+                    self->handOnCommand([self = self.get(), workgroupID](TError* failure)
+                                        { return self->SendMoveInPlaceFontsIntoVault(workgroupID, failure); },
+                                        true, GLocalizedStrings::Get("CommandShareLibrary"));
+            };
+            if (!mainThread || mainThread->IsMainThread())
+                ask();
+            else
+                (void)mainThread->Post(ask);
+            return true;
+        },
+        true, GLocalizedStrings::Get("CommandShareLibrary"));
+}
+
+void CoreAgentController::unshareTressoryWorkgroup(TUInt32 workgroupID)
+{
+    TError error;
+    if (!SendUnshareOfWorkgroup(workgroupID, &error))
+        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+}
+
+void CoreAgentController::handOnUnshareOfWorkgroup(TUInt32 workgroupID)
+{
+    handOnCommand([this, workgroupID](TError* error) { return SendUnshareOfWorkgroup(workgroupID, error); }, true,
+                  GLocalizedStrings::Get("CommandUnshareLibrary"));
+}
+
+bool CoreAgentController::SendShareOfWorkgroup(TUInt32 workgroupID, TError* error)
+{
     boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
     const TOperationPtr upload = MakeTaskOperation(std::make_shared<UploadOperation>(), false, proxy);
     const TUInt32 code = withTressoryServerFacade([&](GTressoryServerFacade& account)
                                                   { return account.ShareWorkgroup(workgroupID, proxy); });
     if (code == 0)
         OperationQueue::sharedInstance()->addOperation(upload);
-    else
-        ShowError(code);
+    SetError(error, code);
+    return code == 0;
 }
 
-void CoreAgentController::unshareTressoryWorkgroup(TUInt32 workgroupID)
+bool CoreAgentController::SendUnshareOfWorkgroup(TUInt32 workgroupID, TError* error)
 {
     boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
     const TOperationPtr unshare = MakeTaskOperation(std::make_shared<Operation>(), false, proxy);
@@ -278,8 +341,8 @@ void CoreAgentController::unshareTressoryWorkgroup(TUInt32 workgroupID)
                                                   { return account.UnshareWorkgroup(workgroupID, proxy); });
     if (code == 0)
         OperationQueue::sharedInstance()->addOperation(unshare);
-    else
-        ShowError(code);
+    SetError(error, code);
+    return code == 0;
 }
 
 void CoreAgentController::replicateTressoryFontsInResponseToUserAction(bool userAction)

@@ -187,6 +187,13 @@ bool CoreAgentController::workgroupContainsInPlaceFonts(TUInt32 workgroupID)
 
 void CoreAgentController::moveInPlaceFontsIntoVault(TUInt32 workgroupID)
 {
+    TError error;
+    if (!SendMoveInPlaceFontsIntoVault(workgroupID, &error))
+        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+}
+
+bool CoreAgentController::SendMoveInPlaceFontsIntoVault(TUInt32 workgroupID, TError* error)
+{
     auto move = std::make_shared<MoveInPlaceFontsToVaultOperation>();
     boost::shared_ptr<GMacOrchidraTaskProxy> proxy;
     const TOperationPtr operation = MakeTaskOperation(move, false, proxy);
@@ -195,6 +202,6 @@ void CoreAgentController::moveInPlaceFontsIntoVault(TUInt32 workgroupID)
                                         { return data.MoveLeftInPlaceFontsIntoTheVault(workgroupID, proxy); });
     if (code == 0)
         OperationQueue::sharedInstance()->addOperation(operation);
-    else
-        ShowError(code);
+    SetError(error, code);
+    return code == 0;
 }

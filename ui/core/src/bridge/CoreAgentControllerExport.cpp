@@ -102,7 +102,7 @@ void CoreAgentController::exportThings(const ExportFontOperation::TThings& thing
     operation->setWorkgroupID(workgroupID);
     operation->setOfflineString(GLocalizedStrings::Get("CannotExportOffline"));
 
-    incrementNumCollectUses();
+    handOnCount(&CoreAgentController::incrementNumCollectUses);
     // What the task needs is read above; the request itself is handed on.
     handOnCommand(
         [this, fontIDs, smartSetIDs, setIDs, destinationSpec, workgroupID, proxy, ignoreUnavailableFonts,

@@ -4,6 +4,7 @@
 
 #include "CoreAgentController.h"
 
+#include "AgentAnswerWatch.h"
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraFacade.h"
 
@@ -41,6 +42,21 @@ void CoreAgentController::setIsFamilyView(bool familyView)
 void CoreAgentController::setPreviewMode(TUInt32 mode)
 {
     (void)withDataFacade([mode](GOrchidraDataFacade& data) { return data.SetPreviewMode(mode); });
+}
+
+void CoreAgentController::handOnIsFamilyView(bool familyView)
+{
+    mAnswerWatch->HandOn([this, familyView] { setIsFamilyView(familyView); });
+}
+
+void CoreAgentController::handOnPreviewMode(TUInt32 mode)
+{
+    mAnswerWatch->HandOn([this, mode] { setPreviewMode(mode); });
+}
+
+void CoreAgentController::handOnCount(void (CoreAgentController::*count)())
+{
+    mAnswerWatch->HandOn([this, count] { (this->*count)(); });
 }
 
 void CoreAgentController::setAppLanguage(const std::string& language)

@@ -1,6 +1,7 @@
 #include "MainWindowAttributeInfoHost.h"
 
 #include "FontPaneController.h"
+#include "GLocalizedStrings.h"
 #include "PermissionsController.h"
 
 namespace
@@ -78,23 +79,35 @@ bool MainWindowAttributeInfoHost::removeAttribute(const std::shared_ptr<Attribut
     return bridge && bridge->removeAttribute(attribute, fonts, workgroupID, error);
 }
 
+// The pane's Revert, asked on the main thread, is handed on (handOnCommand):
+// a stopped agent holds no window and a refusal is shown when it comes.
 bool MainWindowAttributeInfoHost::revertToScanned(TSInt32 type, const TFontProxyList& fonts, TUInt32 workgroupID,
-                                                  TError* error)
+                                                  TError*)
 {
-    auto bridge = mBridge.lock();
+    const std::shared_ptr<CoreAgentController> bridge = mBridge.lock();
     if (!bridge)
         return false;
+    CoreAgentController* controller = bridge.get();
+    CoreAgentController::FCommand revert;
     switch (type)
     {
         case kAttributeType_Classification:
-            return bridge->revertToScannedClassification(fonts, workgroupID, error);
+            revert = [controller, fonts, workgroupID](CoreAgentController::TError* failure)
+            { return controller->revertToScannedClassification(fonts, workgroupID, failure); };
+            break;
         case kAttributeType_Foundry:
-            return bridge->revertToScannedFoundry(fonts, workgroupID, error);
+            revert = [controller, fonts, workgroupID](CoreAgentController::TError* failure)
+            { return controller->revertToScannedFoundry(fonts, workgroupID, failure); };
+            break;
         case kAttributeType_Style:
-            return bridge->revertToScannedStyle(fonts, workgroupID, error);
+            revert = [controller, fonts, workgroupID](CoreAgentController::TError* failure)
+            { return controller->revertToScannedStyle(fonts, workgroupID, failure); };
+            break;
         default:
             return true;
     }
+    controller->handOnCommand(std::move(revert), true, GLocalizedStrings::Get("RevertAttributes"));
+    return true;
 }
 
 bool MainWindowAttributeInfoHost::addAttribute(const std::shared_ptr<AttributeProxy>& attribute, TError* error)
@@ -109,10 +122,19 @@ bool MainWindowAttributeInfoHost::renameAttribute(const std::shared_ptr<Attribut
     return bridge && bridge->renameAttribute(attribute, error);
 }
 
-bool MainWindowAttributeInfoHost::deleteAttribute(const TAttributeList& attributes, TError* error)
+// Handed on too: the pane drops the rows at once and the agent's notice of
+// the change reads the list again.
+bool MainWindowAttributeInfoHost::deleteAttribute(const TAttributeList& attributes, TError*)
 {
-    auto bridge = mBridge.lock();
-    return bridge && bridge->deleteAttribute(attributes, error);
+    const std::shared_ptr<CoreAgentController> bridge = mBridge.lock();
+    if (!bridge)
+        return false;
+    CoreAgentController* controller = bridge.get();
+    controller->handOnCommand([controller, attributes](CoreAgentController::TError* failure)
+                              { return controller->deleteAttribute(attributes, failure); },
+                              true,
+                              GLocalizedStrings::Get(attributes.size() < 2 ? "DeleteAttribute" : "DeleteAttributes"));
+    return true;
 }
 
 std::shared_ptr<WorkgroupProxy> MainWindowAttributeInfoHost::currentWorkgroupIfSelected()

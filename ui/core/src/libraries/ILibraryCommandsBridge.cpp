@@ -137,12 +137,12 @@ bool CoreAgentLibraryCommandsBridge::askContinueForInPlaceAndTempFontUsageInTheC
 
 void CoreAgentLibraryCommandsBridge::shareTressoryWorkgroup(TUInt32 workgroupID)
 {
-    mBridge->shareTressoryWorkgroup(workgroupID, false);
+    mBridge->handOnShareOfWorkgroup(workgroupID);
 }
 
 void CoreAgentLibraryCommandsBridge::unshareTressoryWorkgroup(TUInt32 workgroupID)
 {
-    mBridge->unshareTressoryWorkgroup(workgroupID);
+    mBridge->handOnUnshareOfWorkgroup(workgroupID);
 }
 
 void CoreAgentLibraryCommandsBridge::setFontsFavorite(const TFonts& fonts, bool favorite)
@@ -158,12 +158,12 @@ std::shared_ptr<FontProxy> CoreAgentLibraryCommandsBridge::getFontProxyFromFontI
 bool CoreAgentLibraryCommandsBridge::repairFontWithID(TUInt32 fontID, const std::string& newLocation,
                                                       bool autorepairOthers)
 {
-    return mBridge->repairFontWithID(fontID, newLocation, autorepairOthers);
+    return mBridge->handOnRepairOfFont(fontID, newLocation, autorepairOthers);
 }
 
 bool CoreAgentLibraryCommandsBridge::repairAllFontsWithFilesInDirectory(const std::string& folder)
 {
-    return mBridge->repairAllFontsWithFilesInDirectory(folder);
+    return mBridge->handOnRepairOfFolder(folder);
 }
 
 bool CoreAgentLibraryCommandsBridge::removeAllTemporaryFonts(TError*)

@@ -193,7 +193,7 @@ void MainWindowController::toggleFamilyView()
     const bool families = !defaults.GetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey, true);
     defaults.SetBool(QueryController::kFontsTableShowingFamiliesPreferenceKey, families);
     if (s.bridge)
-        s.bridge->setIsFamilyView(families);
+        s.bridge->handOnIsFamilyView(families);
     defaults.Remove(families ? kFontsTableFamilyArrayKey : kFontsTableFontIDArrayKey);
     if (s.fontPane)
     {
@@ -499,7 +499,7 @@ void MainWindowController::validateQuickSearchMenu()
 void MainWindowController::quickSearchFieldDidBecomeFocused(bool fieldIsEmpty)
 {
     if (fieldIsEmpty && mState->bridge)
-        mState->bridge->incrementNumQuickSearchs();
+        mState->bridge->handOnCount(&CoreAgentController::incrementNumQuickSearchs);
 }
 
 // ---- Notifications.

@@ -96,7 +96,7 @@ void MainWindowKinseekerHost::incrementNumKinseekerUses()
 {
     const auto controller = mController.lock();
     if (const auto bridge = controller ? controller->coreAgentController() : nullptr)
-        bridge->incrementNumKinseekerUses();
+        bridge->handOnCount(&CoreAgentController::incrementNumKinseekerUses);
 }
 
 std::optional<IKinseekerHost::TFonts> MainWindowKinseekerHost::findKinseekerResultsForFont(

@@ -15,7 +15,7 @@ void FontCacheCleanerCommand::run()
     {
         if (const auto window = MainWindowController::sharedInstanceNoCreate())
             if (const auto bridge = window->coreAgentController())
-                bridge->incrementNumCacheCleanerUses();
+                bridge->handOnCount(&CoreAgentController::incrementNumCacheCleanerUses);
     };
     hooks.openURL = [](const std::string& url)
     { QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::TolerantMode)); };

@@ -151,7 +151,7 @@ AppMenus::AppMenus(QMenuBar* bar, SHooks hooks) : QObject(bar), mBar(bar), mHook
             mHooks.openURL(AppLinks::standaloneHelpURL());
             if (auto window = MainWindowController::sharedInstanceNoCreate())
                 if (auto bridge = window->coreAgentController())
-                    bridge->incrementNumHelpUses();
+                    bridge->handOnCount(&CoreAgentController::incrementNumHelpUses);
         },
         QKeySequence::HelpContents);
     addCommand(help, "Support", "launchSupportWebsitePage:",

@@ -194,7 +194,7 @@ struct ShellWindowLibraries::SHosts : public IFindEditorHost, public ILibraryDro
     void incrementNumFinds() override
     {
         if (const auto bridge = Bridge())
-            bridge->incrementNumFinds();
+            bridge->handOnCount(&CoreAgentController::incrementNumFinds);
     }
     bool updateSmartSet(SmartSetProxy& smartSet, TError*) override
     {

@@ -114,7 +114,7 @@ public:
     {
         const auto window = mWindow.lock();
         if (const auto bridge = window ? window->coreAgentController() : nullptr; bridge && mode >= 0)
-            bridge->setPreviewMode(static_cast<TUInt32>(mode));
+            bridge->handOnPreviewMode(static_cast<TUInt32>(mode));
     }
     double fontPreviewSplitViewPercent() override
     {
@@ -385,7 +385,7 @@ void OpenShellGlyphWindow()
     if (items.empty() || !viewable)
         return;
     if (const auto bridge = window->coreAgentController())
-        bridge->incrementNumGlyphWindowUses();
+        bridge->handOnCount(&CoreAgentController::incrementNumGlyphWindowUses);
     GlyphWindow::showGlyphWindowWithFonts(items, IGlyphFontCache::ForManager(window->previewActivationManager()),
                                           gParts->glyphHost);
 }

@@ -382,18 +382,27 @@ private slots:
                 GOrchidraPreferences::kNumQuickSearchUses, value, 0u);
             return value;
         };
+        // The count is handed on: read once what was handed on before has run.
+        auto settled = [&]
+        {
+            auto ran = std::make_shared<bool>(false);
+            mController->coreAgentController()->afterHandedOnCommands([ran] { *ran = true; });
+            return QTest::qWaitFor([ran] { return *ran; }, 10000);
+        };
         QLineEdit* field = mWindow->toolbar()->searchField();
         mWindow->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
         const unsigned int before = uses();
         QTest::mouseClick(field, Qt::LeftButton);
         QTRY_VERIFY(field->hasFocus());
+        QVERIFY(settled());
         QCOMPARE(uses(), before + 1);
         QTest::keyClicks(field, "Gar");
         field->clearFocus();
         QTRY_VERIFY(!field->hasFocus());
         QTest::mouseClick(field, Qt::LeftButton);
         QTRY_VERIFY(field->hasFocus());
+        QVERIFY(settled());
         QCOMPARE(uses(), before + 1);
         QCOMPARE(mController->quickSearchStringValue().value_or(""), std::string("Gar"));
     }

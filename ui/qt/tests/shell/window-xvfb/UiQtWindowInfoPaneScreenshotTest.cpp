@@ -11,9 +11,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
@@ -35,6 +37,7 @@
 #include "FontOutlineTableView.h"
 #include "FontPaneController.h"
 #include "GLocalizedStrings.h"
+#include "GIPCSettings.h"
 #include "GOrchidraConfig.h"
 #include "GUserDefaults.h"
 #include "InfoPaneController.h"
@@ -81,13 +84,13 @@ static_assert(kAttributeType_Keyword == 2 && kAttributeType_Style == 3);
 
 // The state fontctl reads for one attribute over the fonts: 0 none, 1 all,
 // 2 some; -1 when it could not be read.
-int RelationshipState(const std::vector<TUInt32>& fonts, TUInt32 keywordID)
+int RelationshipState(const std::vector<TUInt32>& fonts, TUInt32 keywordID, const QString& type = "Keyword")
 {
     QStringList ids;
     for (TUInt32 id : fonts)
         ids << QString::number(id);
     const auto out = Fontctl({"-getFontAttributeRelationships", "fontIDs=" + ids.join(','),
-                              "attributeIDs=" + QString::number(keywordID), "attributeType=Keyword"});
+                              "attributeIDs=" + QString::number(keywordID), "attributeType=" + type});
     if (!out)
         return -1;
     const size_t at = out->find("attributeStateAlias", out->find(">" + std::to_string(keywordID) + "<"));
@@ -417,4 +420,180 @@ TEST_F(WindowInfoPaneScreenshotTest, AKeywordNamedDuringAStopKeepsItsName)
     EXPECT_TRUE(UiQtTurn([&] { return AttributeRow("Serif Display") >= 0 && AttributeRow(made) < 0; }, 10000));
     for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
         EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
+}
+
+// The pane's deletion of a style and its reset of the faces' styles while the
+// agent is stopped past the time a request waits for its answer: the window
+// answers throughout (no gap of a second between turns of its loop), and
+// once the agent goes on each command is done, or named in an alert whose
+// Try Again does it.
+TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedInAnAlert)
+{
+    const SIPCSettings usual = GIPCSettings::Get();
+    SIPCSettings shorter = usual;
+    shorter.ackTimeoutMs = 6000;
+    GIPCSettings::Set(shorter);
+    struct SRestore
+    {
+        SIPCSettings settings;
+        ~SRestore() { GIPCSettings::Set(settings); }
+    } restore{usual};
+
+    const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+    LibraryOutlineView* libraries = mPanes->libraryList();
+    FontOutlineTableView* fonts = mPanes->fontList();
+    CoreAgentController::TError error;
+    std::map<std::string, std::shared_ptr<FontProxy>> faces =
+        UiQtAddFaces(*bridge, std::vector<std::string>(std::begin(kFiles), std::end(kFiles)),
+                     {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif"}, "Type Lab");
+    ASSERT_EQ(faces.size(), size_t(3));
+    std::vector<TUInt32> ids;
+    for (const auto& [name, face] : faces)
+        ids.push_back(face->coreAgentID());
+    ASSERT_TRUE(UiQtTurn([&] { return Row(libraries, "Type Lab") >= 0; }, 30000)) << "the library is not listed";
+    const QString library = QString::number(
+        std::static_pointer_cast<WorkgroupProxy>(libraries->itemAtRow(Row(libraries, "Type Lab")))->workgroupID());
+    ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Outline Cut"}));
+    ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Stencil Cut"}));
+    const auto idOf = [](const auto& list, const std::string& name)
+    {
+        if (list)
+            for (const auto& attribute : *list)
+                if (attribute && attribute->name() == name)
+                    return attribute->attributeID();
+        return TUInt32(0);
+    };
+    const TUInt32 stencil = idOf(bridge->getStyles(&error), "Stencil Cut");
+    ASSERT_NE(stencil, TUInt32(0));
+    ASSERT_TRUE(Fontctl({"-addStylesToFonts", "fontids=" + QString::number(faces["DejaVuSans-Bold"]->coreAgentID()),
+                         "styleids=" + QString::number(stencil), "workgroupid=" + library}));
+    ASSERT_EQ(RelationshipState(ids, stencil, "Style"), 2);
+
+    ClickRow(libraries, Row(libraries, "Type Lab"));
+    ASSERT_TRUE(UiQtTurn([&] { return fonts->numberOfRows() == 3; }, 30000));
+    fonts->setFocus(Qt::MouseFocusReason);
+    fonts->selectRows({0, 1, 2});
+    mInfo.tabs->controller().showAttributes();
+    AttributesTableView* table = mInfo.attributes->table();
+    QComboBox* types = mInfo.attributes->typePopup();
+    const auto showType = [&](int type, const std::string& row)
+    {
+        types->setCurrentIndex(type);
+        emit types->activated(type);
+        return UiQtTurn([&] { return AttributeRow(row) >= 0 && !mInfo.attributes->spinner()->isVisible(); }, 30000);
+    };
+    // The alert on the window that names the command, if one is up.
+    const auto alertNaming = [&](const std::string& name) -> QMessageBox*
+    {
+        const QString named = "\u201c" + QString::fromStdString(name) + "\u201d";
+        for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
+            if (alert->isVisible() && alert->text().contains(named))
+                return alert;
+        return nullptr;
+    };
+    const auto styleListed = [&]
+    {
+        CoreAgentController::TError ignored;
+        const auto names = bridge->getStyleNames(&ignored);
+        return names && std::count(names->begin(), names->end(), "Outline Cut") == 1;
+    };
+    struct SCase
+    {
+        const char* what;
+        std::string name;
+        // Gives the command on the pane, the agent stopped.
+        std::function<void()> give;
+        std::function<bool()> done;
+    };
+    // The styles shown, the reset open once the faces are read.
+    ASSERT_TRUE(showType(kAttributeType_Style, "Outline Cut"));
+    ASSERT_TRUE(UiQtTurn([&] { return mInfo.attributes->revertButton()->isEnabled(); }, 30000))
+        << "no reset for the selected faces";
+    const SCase cases[] = {{"the reset of the styles", GLocalizedStrings::Get("RevertAttributes"),
+                            [&]
+                            {
+                                // The question is answered Reset as soon as it shows.
+                                QTimer answer;
+                                QObject::connect(
+                                    &answer, &QTimer::timeout,
+                                    [&]
+                                    {
+                                        for (QWidget* widget : QApplication::topLevelWidgets())
+                                            if (auto* button = widget->findChild<QAbstractButton*>("alertButton0");
+                                                button && widget->isVisible() && widget->isModal())
+                                            {
+                                                answer.stop();
+                                                button->click();
+                                            }
+                                    });
+                                answer.start(50);
+                                mInfo.attributes->revertButton()->click();
+                                EXPECT_FALSE(answer.isActive()) << "no question to reset the styles";
+                            },
+                            [&] { return RelationshipState(ids, stencil, "Style") == 0; }},
+                           {"the style's deletion", GLocalizedStrings::Get("DeleteAttribute"),
+                            [&]
+                            {
+                                table->selectRow(AttributeRow("Outline Cut"));
+                                mInfo.attributes->deleteButton()->click();
+                                EXPECT_LT(AttributeRow("Outline Cut"), 0) << "the deleted style is still shown";
+                            },
+                            [&] { return !styleListed(); }}};
+
+    // The longest the window's loop went without a turn while stopped.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    mAgent.Signal(SIGSTOP);
+    // The agent goes on whatever the test does, so that it can be ended.
+    const std::shared_ptr<void> resume(nullptr, [&](void*) { mAgent.Signal(SIGCONT); });
+    QElapsedTimer stopped;
+    stopped.start();
+    sinceTick.start();
+    tick.start(20);
+    for (const SCase& c : cases)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        c.give();
+        ASSERT_FALSE(HasFatalFailure()) << c.what;
+        EXPECT_LT(clock.elapsed(), 1000) << c.what << " held the window";
+    }
+    // Past the link's wait, the window still turns.
+    UiQtTurn([&] { return stopped.elapsed() >= 10000; }, 15000);
+    tick.stop();
+    EXPECT_LT(longestGap, 1000) << "the window stood still while the agent was stopped";
+    EXPECT_TRUE(Save(mInfo.tabs, "attributes-deletion-and-reset-during-a-stop.png"));
+    mAgent.Signal(SIGCONT);
+
+    // An alert naming a command is answered: Cancel when the agent did it
+    // after all, else Try Again, once; the alerts show one at a time.
+    std::set<std::string> triedAgain;
+    const auto allDone = [&]
+    {
+        bool done = true;
+        for (const SCase& c : cases)
+        {
+            const bool isDone = c.done();
+            done = done && isDone;
+            if (QMessageBox* unanswered = alertNaming(c.name))
+            {
+                EXPECT_TRUE(isDone || triedAgain.insert(c.what).second) << c.what << " was named twice";
+                QTest::mouseClick(unanswered->findChild<QAbstractButton*>(isDone ? "alertButton1" : "alertButton0"),
+                                  Qt::LeftButton);
+                done = false;
+            }
+        }
+        return done;
+    };
+    EXPECT_TRUE(UiQtTurn(allDone, 90000)) << "a command was neither done nor named in an alert";
+    for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>())
+        EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString() << " / "
+                                         << alert->informativeText().toStdString();
+    for (const SCase& c : cases)
+    {
+        EXPECT_TRUE(c.done()) << c.what << " was not done";
+        EXPECT_EQ(alertNaming(c.name), nullptr) << c.what << " is still named in an alert";
+    }
 }
