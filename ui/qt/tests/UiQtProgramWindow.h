@@ -28,6 +28,7 @@
 #include "FontOutlineTableView.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
+#include "GIPCSettings.h"
 #include "GQtMainWindowContext.h"
 #include "GTeardownTable.h"
 #include "InfoPaneViews.h"
@@ -92,6 +93,25 @@ inline void UiQtFailOnAlerts(QTimer& watch, const std::string& what)
                      });
     watch.start(500);
 }
+
+// The link's wait for an agent's answer, shortened for the life of a test
+// that stops the agent past it.
+class UiQtShorterAnswerWait
+{
+public:
+    explicit UiQtShorterAnswerWait(unsigned ackTimeoutMs) : mUsual(GIPCSettings::Get())
+    {
+        SIPCSettings shorter = mUsual;
+        shorter.ackTimeoutMs = ackTimeoutMs;
+        GIPCSettings::Set(shorter);
+    }
+    ~UiQtShorterAnswerWait() { GIPCSettings::Set(mUsual); }
+    UiQtShorterAnswerWait(const UiQtShorterAnswerWait&) = delete;
+    UiQtShorterAnswerWait& operator=(const UiQtShorterAnswerWait&) = delete;
+
+private:
+    SIPCSettings mUsual;
+};
 
 class UiQtProgramWindow
 {

@@ -350,10 +350,19 @@ TEST_F(MainWindowControllerTest, AFocusedEmptySearchFieldCountsAQuickSearch)
             GOrchidraPreferences::kNumQuickSearchUses, value, 0u);
         return value;
     };
+    // The count is handed on to the agent writes' queue: read once it ran.
+    const auto settled = [&]
+    {
+        bool ran = false;
+        mBridge->afterHandedOnCommands([&] { ran = true; });
+        return TurnUntil([&] { return ran; });
+    };
     const unsigned int before = uses();
     mWindow->quickSearchFieldDidBecomeFocused(false);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(before, uses());
     mWindow->quickSearchFieldDidBecomeFocused(true);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(before + 1, uses());
 }
 

@@ -791,15 +791,7 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
 // goes on, removes the face; Try Again makes the one set.
 TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnAlert)
 {
-    const SIPCSettings usual = GIPCSettings::Get();
-    SIPCSettings shorter = usual;
-    shorter.ackTimeoutMs = 6000;
-    GIPCSettings::Set(shorter);
-    struct SRestore
-    {
-        SIPCSettings settings;
-        ~SRestore() { GIPCSettings::Set(settings); }
-    } restore{usual};
+    const UiQtShorterAnswerWait shorterWait(6000);
 
     ShowLibrary();
     ASSERT_FALSE(HasFatalFailure());

@@ -149,6 +149,22 @@ protected:
         return table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table).center();
     }
 
+    // Three faces in a library of their own, "Type Lab", listed in the
+    // window: by name, with their ids.
+    std::map<std::string, std::shared_ptr<FontProxy>> AddTypeLab(std::vector<TUInt32>& ids)
+    {
+        std::map<std::string, std::shared_ptr<FontProxy>> faces = UiQtAddFaces(
+            *mController->coreAgentController(), std::vector<std::string>(std::begin(kFiles), std::end(kFiles)),
+            {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif"}, "Type Lab");
+        EXPECT_EQ(faces.size(), size_t(3));
+        ids.clear();
+        for (const auto& [name, face] : faces)
+            ids.push_back(face->coreAgentID());
+        EXPECT_TRUE(UiQtTurn([&] { return Row(mPanes->libraryList(), "Type Lab") >= 0; }, 30000))
+            << "the library is not listed";
+        return faces;
+    }
+
     SShellInfoPane mInfo;
 };
 }  // namespace
@@ -161,14 +177,9 @@ TEST_F(WindowInfoPaneScreenshotTest, AttributesAndInfoOfFontsLibrariesSetsAndSma
     CoreAgentController::TError error;
 
     // Three faces in a library of their own, listed in the window.
-    std::map<std::string, std::shared_ptr<FontProxy>> faces =
-        UiQtAddFaces(*bridge, std::vector<std::string>(std::begin(kFiles), std::end(kFiles)),
-                     {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif"}, "Type Lab");
-    ASSERT_EQ(faces.size(), size_t(3));
     std::vector<TUInt32> ids;
-    for (const auto& [name, face] : faces)
-        ids.push_back(face->coreAgentID());
-    ASSERT_TRUE(UiQtTurn([&] { return Row(libraries, "Type Lab") >= 0; }, 30000)) << "the library is not listed";
+    std::map<std::string, std::shared_ptr<FontProxy>> faces = AddTypeLab(ids);
+    ASSERT_FALSE(HasFailure());
     std::shared_ptr<WorkgroupProxy> lab =
         std::static_pointer_cast<WorkgroupProxy>(libraries->itemAtRow(Row(libraries, "Type Lab")));
     const QString library = QString::number(lab->workgroupID());
@@ -429,28 +440,16 @@ TEST_F(WindowInfoPaneScreenshotTest, AKeywordNamedDuringAStopKeepsItsName)
 // Try Again does it.
 TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedInAnAlert)
 {
-    const SIPCSettings usual = GIPCSettings::Get();
-    SIPCSettings shorter = usual;
-    shorter.ackTimeoutMs = 6000;
-    GIPCSettings::Set(shorter);
-    struct SRestore
-    {
-        SIPCSettings settings;
-        ~SRestore() { GIPCSettings::Set(settings); }
-    } restore{usual};
+    const UiQtShorterAnswerWait shorterWait(6000);
 
     const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
     LibraryOutlineView* libraries = mPanes->libraryList();
     FontOutlineTableView* fonts = mPanes->fontList();
     CoreAgentController::TError error;
-    std::map<std::string, std::shared_ptr<FontProxy>> faces =
-        UiQtAddFaces(*bridge, std::vector<std::string>(std::begin(kFiles), std::end(kFiles)),
-                     {"DejaVuSans", "DejaVuSans-Bold", "LiberationSerif"}, "Type Lab");
-    ASSERT_EQ(faces.size(), size_t(3));
+    // Three faces in a library of their own, listed in the window.
     std::vector<TUInt32> ids;
-    for (const auto& [name, face] : faces)
-        ids.push_back(face->coreAgentID());
-    ASSERT_TRUE(UiQtTurn([&] { return Row(libraries, "Type Lab") >= 0; }, 30000)) << "the library is not listed";
+    std::map<std::string, std::shared_ptr<FontProxy>> faces = AddTypeLab(ids);
+    ASSERT_FALSE(HasFailure());
     const QString library = QString::number(
         std::static_pointer_cast<WorkgroupProxy>(libraries->itemAtRow(Row(libraries, "Type Lab")))->workgroupID());
     ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Outline Cut"}));
