@@ -12,10 +12,15 @@ template <typename T>
 class GSharedService
 {
 public:
+    // The service replaced goes after the lock is let go: its end may join
+    // threads that read this service meanwhile.
     static void Install(std::shared_ptr<T> service)
     {
-        std::lock_guard<std::mutex> guard(Slot().lock);
-        Slot().service = std::move(service);
+        {
+            std::lock_guard<std::mutex> guard(Slot().lock);
+            Slot().service.swap(service);
+        }
+        service.reset();
     }
     // Null while none is installed.
     static std::shared_ptr<T> Get()
