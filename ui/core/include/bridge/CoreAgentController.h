@@ -867,6 +867,7 @@ private:
     std::shared_ptr<OrchidraFacadeWrapper> ReadWrapper(TUInt64& generation) const;
     // Relaunches unless another caller did since generation.
     void RelaunchIfUnchanged(TUInt64 generation);
+    bool Ending() const;
     EAnswer AskTryAgainOrQuit();
     void ShowInvalidHostsAndExit();
     // The eight library columns a listing or a refresh reads into an item.
@@ -959,6 +960,9 @@ private:
     std::atomic<bool> mAreWeOnline{false};
     std::atomic<bool> mBulkReplicationInProgress{false};
     std::atomic<bool> mExiting{false};
+    // Set as the controller ends (its teardown or destructor began): nothing
+    // relaunches the agent from then on.
+    std::atomic<bool> mEnding{false};
     // The similar-font query, made with the controller.
     std::unique_ptr<GKinseekerQuery> mKinseekerQuery;
     std::atomic<bool> mIsTressoryOnline{false};
