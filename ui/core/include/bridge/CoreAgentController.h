@@ -942,6 +942,9 @@ private:
     bool SendMoveInPlaceFontsIntoVault(TUInt32 workgroupID, TError* error);
     bool SendShareOfWorkgroup(TUInt32 workgroupID, TError* error);
     bool SendUnshareOfWorkgroup(TUInt32 workgroupID, TError* error);
+    // Runs the call at once on the main thread (or when there is none),
+    // else posts it there: a handed-on command's end that is the window's.
+    static void OnTheMainThread(std::function<void()> call);
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);

@@ -12,7 +12,6 @@
 #include "GFontManagerFacade.h"
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
-#include "GMainThread.h"
 #include "GOrchidraDataFacade.h"
 #include "IDialogSuppression.h"
 #include "LibraryProxies.h"
@@ -251,11 +250,7 @@ void CoreAgentController::HandOnIntoCloud(TSInt32 workgroupType, FCloudCheck che
                 if (self && self->askContinueForInPlaceAndTempFontUsageInTheCloud(workgroupType))
                     self->handOnCommand(send, true, name);
             };
-            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            if (!mainThread || mainThread->IsMainThread())
-                ask();
-            else
-                (void)mainThread->Post(ask);
+            OnTheMainThread(ask);
             return true;
         },
         true, name);
