@@ -57,6 +57,7 @@ bool ReadCheck(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper, const FFla
     }
     return answer;
 }
+
 // Whether any of the sets holds a temporary or in-place font.
 FFlagRead SetsHoldTemporaryFonts(const std::vector<std::shared_ptr<SetProxy>>& sets)
 {
