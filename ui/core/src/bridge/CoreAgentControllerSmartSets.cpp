@@ -8,7 +8,6 @@
 #include "FindQueryOperation.h"
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
-#include "GMainThread.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
@@ -131,11 +130,7 @@ void CoreAgentController::handOnNewSmartSet(const std::shared_ptr<SmartSetProxy>
                 if (added)
                     added();
             };
-            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            if (!mainThread || mainThread->IsMainThread())
-                take();
-            else
-                (void)mainThread->Post(take);
+            OnTheMainThread(take);
             return true;
         },
         true, GLocalizedStrings::Get("CommandNewSmartSet"));
