@@ -433,7 +433,8 @@ TEST_F(WindowInfoPaneScreenshotTest, AKeywordNamedDuringAStopKeepsItsName)
         EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
 }
 
-// The pane's deletion of a style and its reset of the faces' styles while the
+// The pane's deletion of a style, its reset of the faces' styles and, once
+// the pane is switched to the keywords, a keyword's deletion while the
 // agent is stopped past the time a request waits for its answer: the window
 // answers throughout (no gap of a second between turns of its loop), and
 // once the agent goes on each command is done, or named in an alert whose
@@ -454,6 +455,7 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
         std::static_pointer_cast<WorkgroupProxy>(libraries->itemAtRow(Row(libraries, "Type Lab")))->workgroupID());
     ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Outline Cut"}));
     ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Stencil Cut"}));
+    ASSERT_TRUE(Fontctl({"-addKeyword", "value=Stamped"}));
     const auto idOf = [](const auto& list, const std::string& name)
     {
         if (list)
@@ -496,6 +498,12 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
         const auto names = bridge->getStyleNames(&ignored);
         return names && std::count(names->begin(), names->end(), "Outline Cut") == 1;
     };
+    const auto keywordListed = [&]
+    {
+        CoreAgentController::TError ignored;
+        const auto names = bridge->getKeywordNames(&ignored);
+        return names && std::count(names->begin(), names->end(), "Stamped") == 1;
+    };
     struct SCase
     {
         const char* what;
@@ -530,14 +538,24 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
                                 EXPECT_FALSE(answer.isActive()) << "no question to reset the styles";
                             },
                             [&] { return RelationshipState(ids, stencil, "Style") == 0; }},
-                           {"the style's deletion", GLocalizedStrings::Get("DeleteAttribute"),
+                           {"the style's deletion", GLocalizedStrings::Get("DeleteStyle"),
                             [&]
                             {
                                 table->selectRow(AttributeRow("Outline Cut"));
                                 mInfo.attributes->deleteButton()->click();
                                 EXPECT_LT(AttributeRow("Outline Cut"), 0) << "the deleted style is still shown";
                             },
-                            [&] { return !styleListed(); }}};
+                            [&] { return !styleListed(); }},
+                           {"the keyword's deletion after a switch to the keywords",
+                            GLocalizedStrings::Get("DeleteKeyword"),
+                            [&]
+                            {
+                                ASSERT_TRUE(showType(kAttributeType_Keyword, "Stamped"));
+                                table->selectRow(AttributeRow("Stamped"));
+                                mInfo.attributes->deleteButton()->click();
+                                EXPECT_LT(AttributeRow("Stamped"), 0) << "the deleted keyword is still shown";
+                            },
+                            [&] { return !keywordListed(); }}};
 
     // The longest the window's loop went without a turn while stopped.
     QElapsedTimer sinceTick;
