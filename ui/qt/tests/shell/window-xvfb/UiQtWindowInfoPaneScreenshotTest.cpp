@@ -433,6 +433,48 @@ TEST_F(WindowInfoPaneScreenshotTest, AKeywordNamedDuringAStopKeepsItsName)
         EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
 }
 
+// A style's name being typed when the pane switches to the keywords without
+// the editor losing the focus (as a menu command does): the edit ends with
+// the styles, and the keyword in the same row keeps its name.
+TEST_F(WindowInfoPaneScreenshotTest, ANameBeingTypedEndsWithASwitchOfType)
+{
+    ASSERT_TRUE(Fontctl({"-addKeyword", "value=Headline"}));
+    ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Aardvark Cut"}));
+    mInfo.tabs->controller().showAttributes();
+    AttributesTableView* table = mInfo.attributes->table();
+    QComboBox* types = mInfo.attributes->typePopup();
+    const auto showType = [&](int type, const std::string& row)
+    {
+        types->setCurrentIndex(type);
+        emit types->activated(type);
+        return UiQtTurn([&] { return AttributeRow(row) >= 0 && !mInfo.attributes->spinner()->isVisible(); }, 30000);
+    };
+    const auto editor = [&]() -> QLineEdit*
+    {
+        for (QLineEdit* field : table->findChildren<QLineEdit*>())
+            if (field->isVisible())
+                return field;
+        return nullptr;
+    };
+    ASSERT_TRUE(showType(kAttributeType_Keyword, "Headline"));
+    ASSERT_TRUE(showType(kAttributeType_Style, "Aardvark Cut"));
+    // The style and the keyword share the first row.
+    ASSERT_EQ(AttributeRow("Aardvark Cut"), 0);
+    table->setFocus(Qt::MouseFocusReason);
+    const QModelIndex name = table->model()->index(0, AttributesTableModel::kNameColumn);
+    table->setCurrentIndex(name);
+    static_cast<QAbstractItemView*>(table)->edit(name);
+    ASSERT_TRUE(UiQtTurn([&] { return editor() != nullptr; }, 5000)) << "no editor on the style's name";
+    QTest::keyClicks(editor(), "Typed Over");
+
+    ASSERT_TRUE(showType(kAttributeType_Keyword, "Headline"));
+    QLineEdit* left = editor();
+    EXPECT_EQ(left, nullptr) << "the style's typed name is open over the keyword: " << left->text().toStdString();
+    if (left)
+        QTest::keyClick(left, Qt::Key_Return);
+    EXPECT_GE(AttributeRow("Headline"), 0) << "the keyword took the style's typed name";
+}
+
 // The pane's deletion of a style, its reset of the faces' styles and, once
 // the pane is switched to the keywords, a keyword's deletion while the
 // agent is stopped past the time a request waits for its answer: the window
