@@ -139,6 +139,23 @@ protected:
                 return row;
         return -1;
     }
+    // Picks the type in the pop-up as a user does; true once the row is
+    // listed and the spinner is off.
+    bool ShowType(int type, const std::string& row)
+    {
+        QComboBox* types = mInfo.attributes->typePopup();
+        types->setCurrentIndex(type);
+        emit types->activated(type);
+        return UiQtTurn([&] { return AttributeRow(row) >= 0 && !mInfo.attributes->spinner()->isVisible(); }, 30000);
+    }
+    // The name editor open in the attributes table, if any.
+    QLineEdit* NameEditor()
+    {
+        for (QLineEdit* field : mInfo.attributes->table()->findChildren<QLineEdit*>())
+            if (field->isVisible())
+                return field;
+        return nullptr;
+    }
     QPoint CheckBoxCentre(const QModelIndex& index)
     {
         AttributesTableView* table = mInfo.attributes->table();
@@ -442,33 +459,19 @@ TEST_F(WindowInfoPaneScreenshotTest, ANameBeingTypedEndsWithASwitchOfType)
     ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Aardvark Cut"}));
     mInfo.tabs->controller().showAttributes();
     AttributesTableView* table = mInfo.attributes->table();
-    QComboBox* types = mInfo.attributes->typePopup();
-    const auto showType = [&](int type, const std::string& row)
-    {
-        types->setCurrentIndex(type);
-        emit types->activated(type);
-        return UiQtTurn([&] { return AttributeRow(row) >= 0 && !mInfo.attributes->spinner()->isVisible(); }, 30000);
-    };
-    const auto editor = [&]() -> QLineEdit*
-    {
-        for (QLineEdit* field : table->findChildren<QLineEdit*>())
-            if (field->isVisible())
-                return field;
-        return nullptr;
-    };
-    ASSERT_TRUE(showType(kAttributeType_Keyword, "Headline"));
-    ASSERT_TRUE(showType(kAttributeType_Style, "Aardvark Cut"));
+    ASSERT_TRUE(ShowType(kAttributeType_Keyword, "Headline"));
+    ASSERT_TRUE(ShowType(kAttributeType_Style, "Aardvark Cut"));
     // The style and the keyword share the first row.
     ASSERT_EQ(AttributeRow("Aardvark Cut"), 0);
     table->setFocus(Qt::MouseFocusReason);
     const QModelIndex name = table->model()->index(0, AttributesTableModel::kNameColumn);
     table->setCurrentIndex(name);
     static_cast<QAbstractItemView*>(table)->edit(name);
-    ASSERT_TRUE(UiQtTurn([&] { return editor() != nullptr; }, 5000)) << "no editor on the style's name";
-    QTest::keyClicks(editor(), "Typed Over");
+    ASSERT_TRUE(UiQtTurn([&] { return NameEditor() != nullptr; }, 5000)) << "no editor on the style's name";
+    QTest::keyClicks(NameEditor(), "Typed Over");
 
-    ASSERT_TRUE(showType(kAttributeType_Keyword, "Headline"));
-    QLineEdit* left = editor();
+    ASSERT_TRUE(ShowType(kAttributeType_Keyword, "Headline"));
+    QLineEdit* left = NameEditor();
     EXPECT_EQ(left, nullptr) << "the style's typed name is open over the keyword: " << left->text().toStdString();
     if (left)
         QTest::keyClick(left, Qt::Key_Return);
@@ -518,13 +521,6 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
     fonts->selectRows({0, 1, 2});
     mInfo.tabs->controller().showAttributes();
     AttributesTableView* table = mInfo.attributes->table();
-    QComboBox* types = mInfo.attributes->typePopup();
-    const auto showType = [&](int type, const std::string& row)
-    {
-        types->setCurrentIndex(type);
-        emit types->activated(type);
-        return UiQtTurn([&] { return AttributeRow(row) >= 0 && !mInfo.attributes->spinner()->isVisible(); }, 30000);
-    };
     // The alert on the window that names the command, if one is up.
     const auto alertNaming = [&](const std::string& name) -> QMessageBox*
     {
@@ -555,7 +551,7 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
         std::function<bool()> done;
     };
     // The styles shown, the reset open once the faces are read.
-    ASSERT_TRUE(showType(kAttributeType_Style, "Outline Cut"));
+    ASSERT_TRUE(ShowType(kAttributeType_Style, "Outline Cut"));
     ASSERT_TRUE(UiQtTurn([&] { return mInfo.attributes->revertButton()->isEnabled(); }, 30000))
         << "no reset for the selected faces";
     const SCase cases[] = {{"the reset of the styles", GLocalizedStrings::Get("RevertAttributes"),
@@ -592,7 +588,7 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
                             GLocalizedStrings::Get("DeleteKeyword"),
                             [&]
                             {
-                                ASSERT_TRUE(showType(kAttributeType_Keyword, "Stamped"));
+                                ASSERT_TRUE(ShowType(kAttributeType_Keyword, "Stamped"));
                                 table->selectRow(AttributeRow("Stamped"));
                                 mInfo.attributes->deleteButton()->click();
                                 EXPECT_LT(AttributeRow("Stamped"), 0) << "the deleted keyword is still shown";
