@@ -148,11 +148,7 @@ void CoreAgentController::handOnCommand(FCommand command, bool showRefusal, cons
                 else
                     (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
             };
-            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            if (!mainThread || mainThread->IsMainThread())
-                show();
-            else
-                (void)mainThread->Post(show);
+            OnTheMainThread(show);
         },
         name);
 }
