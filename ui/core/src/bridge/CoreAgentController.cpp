@@ -125,6 +125,15 @@ void CoreAgentController::RunOffTheMainThread(std::function<void()> call)
     (void)mAgentWritesQueue->Post(std::move(call));
 }
 
+void CoreAgentController::OnTheMainThread(std::function<void()> call)
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread || mainThread->IsMainThread())
+        call();
+    else
+        (void)mainThread->Post(std::move(call));
+}
+
 void CoreAgentController::setProxyCacheFactory(IProxyCache::FFactory factory)
 {
     std::lock_guard<std::mutex> guard(sFactoryLock);

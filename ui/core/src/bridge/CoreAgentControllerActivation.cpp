@@ -148,11 +148,7 @@ void CoreAgentController::handOnCommand(FCommand command, bool showRefusal, cons
                 else
                     (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
             };
-            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            if (!mainThread || mainThread->IsMainThread())
-                show();
-            else
-                (void)mainThread->Post(show);
+            OnTheMainThread(show);
         },
         name);
 }
@@ -328,6 +324,27 @@ bool CoreAgentController::deactivateWorkgroupWithID(TUInt32 workgroupID)
                                          { return font.DeactivateWorkgroups(ids, proxy); });
         },
         nullptr);
+}
+
+void CoreAgentController::handOnDeactivationOfSystemFonts(std::function<void()> notStarted)
+{
+    handOnCommand(
+        [this, notStarted](TError* error)
+        {
+            const TIds ids{getFirstWorkgroupForType(kWorkgroupType_System)};
+            if (RunActivationTask(
+                    *this, std::make_shared<FontActivationChangeOperation>(),
+                    [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy) {
+                        return withFontManagerFacade([&](GFontManagerFacade& font)
+                                                     { return font.DeactivateWorkgroups(ids, proxy); });
+                    },
+                    error))
+                return true;
+            if (notStarted)
+                OnTheMainThread(notStarted);
+            return false;
+        },
+        true, GLocalizedStrings::Get("CommandDeactivateSystemFonts"));
 }
 
 bool CoreAgentController::setServerPermActive(bool serverPermActive, const std::vector<std::shared_ptr<SetProxy>>& sets,

@@ -131,11 +131,7 @@ void CoreAgentController::handOnNewSmartSet(const std::shared_ptr<SmartSetProxy>
                 if (added)
                     added();
             };
-            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            if (!mainThread || mainThread->IsMainThread())
-                take();
-            else
-                (void)mainThread->Post(take);
+            OnTheMainThread(take);
             return true;
         },
         true, GLocalizedStrings::Get("CommandNewSmartSet"));
