@@ -886,11 +886,13 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
 // here): a login from the login window, Sync Fonts, Synchronize Web Fonts,
 // the setup wizard's deactivation of the System Fonts library and the
 // share at the end of a move of in-place fonts (its task's thread) each
-// hold the window no longer than a second, the View menu opens within a
-// second throughout, and the status bar names each while it waits. Once
-// the agent goes on each has ended: the login form shows the outcome and
-// takes input again, the wizard hears the deactivation's end, and one the
-// agent left unanswered is named in an alert.
+// hold the window no longer than a second, its loop never stands still for
+// a second, the View menu opens within one, and the status bar names each
+// while it waits; the login, first in line, is named in an alert once the
+// link gives up on it. Once the agent goes on each has ended: the login
+// form shows the outcome and takes input again, the wizard hears the
+// deactivation's end, and one the agent left unanswered is named in an
+// alert.
 TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAlert)
 {
     const UiQtShorterAnswerWait shorterWait(6000);
@@ -971,26 +973,47 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
     QElapsedTimer stopped;
     stopped.start();
+    // The window's loop, timed throughout the stop.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ping.start(50);
     QElapsedTimer clock;
     for (const SCommand& command : commands)
     {
-        const std::string name = GLocalizedStrings::Get(command.nameKey);
         clock.restart();
         command.start();
-        EXPECT_LT(clock.elapsed(), 1000) << name << " held the window";
-        EXPECT_TRUE(UiQtTurn([&] { return named(name); }, 3000))
-            << "the status bar does not name " << name << ": " << notice->text().toStdString();
+        EXPECT_LT(clock.elapsed(), 1000) << GLocalizedStrings::Get(command.nameKey) << " held the window";
     }
     if (moveEnd.joinable())
         moveEnd.join();
+    for (const SCommand& command : commands)
+    {
+        const std::string name = GLocalizedStrings::Get(command.nameKey);
+        EXPECT_TRUE(UiQtTurn([&] { return named(name); }, 3000))
+            << "the status bar does not name " << name << ": " << notice->text().toStdString();
+    }
     // The form waits for its outcome without holding the window.
     EXPECT_FALSE(login->userNameField()->isEnabled());
-    while (stopped.elapsed() < 10000)
-    {
-        ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
-        UiQtTurn([] { return false; }, 1000);
-    }
+    ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
     (void)Grab("account-actions-during-a-stop.png");
+    // Past the link's wait the first in line is named in an alert. The menu
+    // is opened again once it is up: an alert that comes up takes the
+    // focus, and with it an open menu.
+    const auto anyNamed = [&]
+    {
+        for (const SCommand& command : commands)
+            if (alertNaming(GLocalizedStrings::Get(command.nameKey)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(UiQtTurn(anyNamed, 30000)) << "the first command in line, left unanswered, was dropped";
+    EXPECT_GT(stopped.elapsed(), 6000);
+    ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
+    ping.stop();
+    EXPECT_LT(longestGap, 1000) << "the window's loop stood still during the stop";
     mAgent.Signal(SIGCONT);
 
     for (const SCommand& command : commands)
