@@ -805,6 +805,7 @@ public:
     // Synchronize Web Fonts, handed on; notStarted runs on the main thread
     // when no replication was started (kBusy shows nothing, as one runs).
     void handOnReplicationOfWebFonts(std::function<void()> notStarted);
+    // The wizard's Google Fonts choice, handed on; named as the switch.
     void handOnGoogleWebFontsEnabled(bool enabled);
     // The setup wizard's deactivation of the System Fonts library, handed
     // on; notStarted runs on the main thread when the agent refused it or

@@ -448,7 +448,22 @@ void CoreAgentController::handOnReplicationOfWebFonts(std::function<void()> notS
 
 void CoreAgentController::handOnGoogleWebFontsEnabled(bool enabled)
 {
-    mAnswerWatch->HandOn([this, enabled] { setGoogleWebFontsEnabled(enabled); });
+    handOnCommand(
+        [this, enabled](TError* error)
+        {
+            const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
+            if (!wrapper || !wrapper->data)
+                return true;
+            // A refusal is logged, as setGoogleWebFontsEnabled's; only one
+            // left unanswered is named in an alert.
+            const TUInt32 code = wrapper->data->SetGoogleWebFontsEnabled(enabled);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, code);
+            if (code != GTimedWaitable::kWaitTimedOutErr)
+                return true;
+            SetError(error, code);
+            return false;
+        },
+        true, GLocalizedStrings::Get("EnableGoogleWebFonts"));
 }
 
 std::string CoreAgentController::getLocalizedErrorStringForLoginFailure(TUInt32 code, bool promptDuringCheckForUpdates)

@@ -12,6 +12,7 @@
 #include "GFontServerConstants.h"
 #include "GLogCapture.h"
 #include "GOrchidraConfig.h"
+#include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraFacadeConstants.h"
 #include "GTressoryServerFacade.h"
 #include "GWaitable.h"
@@ -288,11 +289,11 @@ TEST_F(AccountCommandsTest, TheLoginStateIsLoggedOutWhenTheAgentCannotSay)
     EXPECT_TRUE(mController->isLoggedInTressory());
 }
 
-// The login forms' login, Log Out and Sync Fonts go out without the main
-// thread waiting for the agent: each returns with its request still held,
-// and what it leads to comes once the agent answers. A login the agent
-// left unanswered is said on the form (a failure posted) and named in an
-// alert; Try Again sends it once more.
+// The login forms' login, Log Out, Sync Fonts and the wizard's Google
+// Fonts choice go out without the main thread waiting for the agent: each
+// returns with its request still held, and what it leads to comes once the
+// agent answers. A login the agent left unanswered is said on the form (a
+// failure posted) and named in an alert; Try Again sends it once more.
 TEST_F(AccountCommandsTest, TheAccountActionsLeaveTheMainThreadAndTheirOutcomeComesWithTheAnswer)
 {
     mStrings->LoadEnglish();
@@ -312,9 +313,11 @@ TEST_F(AccountCommandsTest, TheAccountActionsLeaveTheMainThreadAndTheirOutcomeCo
          [&] { return loggedIn->size() == 1; }},
         {"log out", F::GetMessageActionString_logout(), [&] { mController->handOnLogOut([&] { loggedOut = true; }); },
          [&] { return loggedOut; }},
-        // A task: its refusal would come later, through the task.
+        // Tasks: a refusal would come later, through the task.
         {"sync fonts", F::GetMessageActionString_replicateFonts(), [&] { mController->handOnReplicationOfFonts(true); },
          nullptr},
+        {"the wizard's Google Fonts choice", GOrchidraDataFacadeConstants::GetMessageActionString_enableGoogleWebFonts(),
+         [&] { mController->handOnGoogleWebFontsEnabled(true); }, nullptr},
     };
     for (const SCase& c : cases)
     {
