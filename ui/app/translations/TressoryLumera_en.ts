@@ -1522,6 +1522,38 @@ Version: %3</translation>
         <translation>Delete Attributes</translation>
     </message>
     <message>
+        <source>DeleteClassification</source>
+        <translation>Delete Classification</translation>
+    </message>
+    <message>
+        <source>DeleteClassifications</source>
+        <translation>Delete Classifications</translation>
+    </message>
+    <message>
+        <source>DeleteFoundry</source>
+        <translation>Delete Foundry</translation>
+    </message>
+    <message>
+        <source>DeleteFoundries</source>
+        <translation>Delete Foundries</translation>
+    </message>
+    <message>
+        <source>DeleteKeyword</source>
+        <translation>Delete Keyword</translation>
+    </message>
+    <message>
+        <source>DeleteKeywords</source>
+        <translation>Delete Keywords</translation>
+    </message>
+    <message>
+        <source>DeleteStyle</source>
+        <translation>Delete Style</translation>
+    </message>
+    <message>
+        <source>DeleteStyles</source>
+        <translation>Delete Styles</translation>
+    </message>
+    <message>
         <source>AttributeTypeClassifications</source>
         <translation>Classifications</translation>
     </message>

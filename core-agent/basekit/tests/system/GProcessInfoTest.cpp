@@ -128,7 +128,9 @@ TEST(GProcessInfo, MissingNameIsNotFoundAndKeepsEarlierEntries)
 
 TEST(GProcessInfo, FindsAProcessWithALongNameByItsFullName)
 {
-    const std::string longName = "a-rather-long-program-name";
+    // Of this test process's own: the same test of another checkout may run
+    // its copy at the same moment.
+    const std::string longName = "a-rather-long-program-name-" + std::to_string(getpid());
     const std::string path = FmTestMakeTempFolder("pi") + "/" + longName;
     {
         std::ifstream src("/bin/sleep", std::ios::binary);

@@ -41,8 +41,11 @@ GFontIntakeServices& GFontIntakeServices::Get()
 
 void GFontIntakeServices::Install(const std::shared_ptr<GFontIntakeServices>& services)
 {
+    // The replaced services go after the lock is let go: their end may wait
+    // for a thread that reads the installed services meanwhile.
+    std::shared_ptr<GFontIntakeServices> replaced = services;
     std::lock_guard<std::mutex> guard(InstalledMutex());
-    Installed() = services;
+    Installed().swap(replaced);
 }
 
 TUInt32 GFontIntakeServices::GetIsLoggedIn(bool& isLoggedIn)

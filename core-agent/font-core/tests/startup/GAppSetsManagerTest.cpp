@@ -64,6 +64,17 @@ size_t CountOf(const std::vector<std::string>& list, const std::string& item)
 {
     return static_cast<size_t>(std::count(list.begin(), list.end(), item));
 }
+
+// An application identifier of this test process's own: the watcher sees
+// every program of the user, the same tests of other checkouts among them.
+std::string AppId(const std::string& name)
+{
+    return "org.example.t" + std::to_string(::getpid()) + "." + name;
+}
+std::string DesktopOf(const std::string& name)
+{
+    return "GIO_LAUNCHED_DESKTOP_FILE=/x/" + AppId(name) + ".desktop";
+}
 }  // namespace
 
 TEST(GAppSetsManagerTest, UnitNamesGiveTheApplicationId)
@@ -87,21 +98,21 @@ TEST(GAppSetsManagerTest, NewProcessesAreLaunchesButTheirOwnChildrenAreNot)
     FcAppSetsManager manager;
     (void)manager.OSFindLaunchedApplications();  // learns what runs
 
-    const std::string desktop = "GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/org.example.Writer.desktop";
+    const std::string desktop = "GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/" + AppId("Writer") + ".desktop";
     FcChild first("exec sleep 30", {desktop});
     // A shell whose own child inherits the identifier: one launch.
     FcChild second("sleep 30 & sleep 30; wait", {desktop});
-    FcChild other("exec sleep 30", {"GIO_LAUNCHED_DESKTOP_FILE=/x/org.example.Paint.desktop"});
+    FcChild other("exec sleep 30", {DesktopOf("Paint")});
     ASSERT_GT(first.mPid, 0);
     ASSERT_GT(second.mPid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     const std::vector<std::string> launched = manager.OSFindLaunchedApplications();
-    EXPECT_EQ(2u, CountOf(launched, "org.example.Writer"));
-    EXPECT_EQ(1u, CountOf(launched, "org.example.Paint"));
+    EXPECT_EQ(2u, CountOf(launched, AppId("Writer")));
+    EXPECT_EQ(1u, CountOf(launched, AppId("Paint")));
     // Seen once only.
     const std::vector<std::string> again = manager.OSFindLaunchedApplications();
-    EXPECT_EQ(0u, CountOf(again, "org.example.Writer"));
+    EXPECT_EQ(0u, CountOf(again, AppId("Writer")));
 }
 
 TEST(GAppSetsManagerTest, EachLaunchRunsATaskOfItsOwn)
@@ -122,16 +133,16 @@ TEST(GAppSetsManagerTest, EachLaunchRunsATaskOfItsOwn)
     EXPECT_NE(0u, manager.StartAsyncProcessingAppSetNotifications());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     {
-        FcChild launched("exec sleep 30", {"GIO_LAUNCHED_DESKTOP_FILE=/x/org.example.Viewer.desktop"});
-        EXPECT_TRUE(EventuallyTrue([&] { return CountOf(activation->Calls(), "app:org.example.Viewer") == 1; }));
+        FcChild launched("exec sleep 30", {DesktopOf("Viewer")});
+        EXPECT_TRUE(EventuallyTrue([&] { return CountOf(activation->Calls(), "app:" + AppId("Viewer")) == 1; }));
     }
     EXPECT_EQ(0u, manager.StopProcessingAppSetNotifications());
     EXPECT_EQ(0u, manager.StopProcessingAppSetNotifications());
     {
-        FcChild unseen("exec sleep 30", {"GIO_LAUNCHED_DESKTOP_FILE=/x/org.example.Unseen.desktop"});
+        FcChild unseen("exec sleep 30", {DesktopOf("Unseen")});
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
-    EXPECT_EQ(0u, CountOf(activation->Calls(), "app:org.example.Unseen"));
+    EXPECT_EQ(0u, CountOf(activation->Calls(), "app:" + AppId("Unseen")));
     EXPECT_EQ(2u, CountOf(activation->Calls(), "app:org.example.Writer"));
     tasks.Stop();
     GStartupActivation::SetShared(nullptr);
@@ -190,8 +201,7 @@ TEST(GAppSetsManagerTest, ABurstOfLaunchesRunsOnAFewThreadsAndEveryOneRuns)
         std::vector<std::unique_ptr<FcChild>> children;
         for (int i = 0; i < kLaunches; ++i)
             children.push_back(std::make_unique<FcChild>(
-                "exec sleep 30", std::vector<std::string>{"GIO_LAUNCHED_DESKTOP_FILE=/x/org.example.Burst" +
-                                                          std::to_string(i) + ".desktop"}));
+                "exec sleep 30", std::vector<std::string>{DesktopOf("Burst" + std::to_string(i))}));
         // Held at the gate: as many as may run at once, and the pool has no
         // thread more than they and the one it started with.
         const int atOnce = static_cast<int>(GAppSetsManager::kMaxLaunchTasksAtOnce);
@@ -204,7 +214,7 @@ TEST(GAppSetsManagerTest, ABurstOfLaunchesRunsOnAFewThreadsAndEveryOneRuns)
         EXPECT_TRUE(EventuallyTrue([&] {
             const std::vector<std::string> calls = activation->Calls();
             for (int i = 0; i < kLaunches; ++i)
-                if (CountOf(calls, "app:org.example.Burst" + std::to_string(i)) != 1)
+                if (CountOf(calls, "app:" + AppId("Burst" + std::to_string(i))) != 1)
                     return false;
             return true;
         }));

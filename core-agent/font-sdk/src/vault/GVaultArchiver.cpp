@@ -5,6 +5,7 @@
 
 #include "GVaultArchiver.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
@@ -70,19 +72,49 @@ struct SAgentQuestion
     TUInt32 code = 0;
 };
 
-// The last question a cancel stopped waiting for. A shutdown still under way
-// there would end the agent a start after the run finds running.
-std::mutex& AbandonedQuestionMutex()
+// The questions a cancel stopped waiting for, on threads that are joined,
+// never left to run: a shutdown still under way there would end the agent a
+// start after the run finds running, and a thread still asking at the
+// process's end would use what its exit has destroyed. Made at the first
+// cancel, after what the question uses, the holder is destroyed before those
+// and joins what is left first.
+class GAbandonedQuestions
 {
-    static std::mutex sMutex;
-    return sMutex;
-}
+public:
+    static GAbandonedQuestions& Shared()
+    {
+        static GAbandonedQuestions sShared;
+        sMade = true;
+        return sShared;
+    }
+    // Made yet: a wait for none makes no holder before the first cancel.
+    static bool Made() { return sMade; }
+    ~GAbandonedQuestions() { JoinAll(); }
+    void Keep(std::thread asking)
+    {
+        const std::lock_guard<std::mutex> guard(mLock);
+        mThreads.push_back(std::move(asking));
+    }
+    // Bounded by the questions themselves: the shutdown request has its own
+    // wait.
+    void JoinAll()
+    {
+        std::vector<std::thread> threads;
+        {
+            const std::lock_guard<std::mutex> guard(mLock);
+            threads.swap(mThreads);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
 
-std::shared_ptr<SAgentQuestion>& AbandonedQuestion()
-{
-    static std::shared_ptr<SAgentQuestion> sQuestion;
-    return sQuestion;
-}
+private:
+    static std::atomic<bool> sMade;
+    std::mutex mLock;
+    std::vector<std::thread> mThreads;
+};
+
+std::atomic<bool> GAbandonedQuestions::sMade{false};
 }  // namespace
 
 const std::string& GVaultArchiverLogId()
@@ -349,7 +381,7 @@ TUInt32 GVaultArchiver::ShutdownCore()
 TUInt32 GVaultArchiver::AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable)
 {
     const auto question = std::make_shared<SAgentQuestion>();
-    std::thread(
+    std::thread asking(
         [question, ask]
         {
             const TUInt32 code = ask();
@@ -357,34 +389,28 @@ TUInt32 GVaultArchiver::AwaitAgent(const std::function<TUInt32()>& ask, bool can
             question->done = true;
             question->code = code;
             question->ended.notify_all();
-        })
-        .detach();
-    std::unique_lock<std::mutex> guard(question->lock);
-    // A cancel comes as the worker's stop request, which wakes no one here.
-    while (!question->done && !(cancellable && IsCancelled()))
-        (void)question->ended.wait_for(guard, std::chrono::milliseconds(kCancelLookMS));
-    if (!question->done)
+        });
     {
-        GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(), "Cancelled while the agent had not answered");
-        const std::lock_guard<std::mutex> abandoned(AbandonedQuestionMutex());
-        AbandonedQuestion() = question;
-        return CoreErrorCodes::kStopped;
+        std::unique_lock<std::mutex> guard(question->lock);
+        // A cancel comes as the worker's stop request, which wakes no one here.
+        while (!question->done && !(cancellable && IsCancelled()))
+            (void)question->ended.wait_for(guard, std::chrono::milliseconds(kCancelLookMS));
+        if (!question->done)
+        {
+            guard.unlock();
+            GLogger::GetSharedInstance().LogInfo(GVaultArchiverLogId(), "Cancelled while the agent had not answered");
+            GAbandonedQuestions::Shared().Keep(std::move(asking));
+            return CoreErrorCodes::kStopped;
+        }
     }
+    asking.join();
     return question->code;
 }
 
 void GVaultArchiver::AwaitAbandonedAgentQuestion()
 {
-    std::shared_ptr<SAgentQuestion> question;
-    {
-        const std::lock_guard<std::mutex> abandoned(AbandonedQuestionMutex());
-        question.swap(AbandonedQuestion());
-    }
-    if (!question)
-        return;
-    // Bounded by the question itself: the shutdown request has its own wait.
-    std::unique_lock<std::mutex> guard(question->lock);
-    question->ended.wait(guard, [&question] { return question->done; });
+    if (GAbandonedQuestions::Made())
+        GAbandonedQuestions::Shared().JoinAll();
 }
 
 TUInt32 GVaultArchiver::CheckAgentCanStart()

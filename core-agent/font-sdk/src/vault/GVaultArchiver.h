@@ -160,9 +160,10 @@ public:
     // agent that is stopped or stuck answers late or never), the question
     // going on alone and its answer dropped.
     TUInt32 AwaitAgent(const std::function<TUInt32()>& ask, bool cancellable = true);
-    // Waits for the question to the agent a cancel last stopped waiting for,
-    // if any, to end: a start of the agent after a cancelled run must not
-    // find the agent a shutdown still under way is about to end.
+    // Waits for the questions to the agent a cancel stopped waiting for, if
+    // any, to end (their threads joined): a start of the agent after a
+    // cancelled run must not find the agent a shutdown still under way is
+    // about to end. The process's end waits for them the same way.
     static void AwaitAbandonedAgentQuestion();
 
     // ---- Archive steps ------------------------------------------------------

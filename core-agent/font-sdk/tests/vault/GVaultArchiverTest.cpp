@@ -1118,9 +1118,22 @@ TEST_F(GVaultArchiverTest, ACancelEndsTheWaitForAnAgentThatDoesNotAnswerItsShutd
             GVaultArchiver::TAgentShutdownHandler mHandler;
             bool mCancellable = true;
         };
+        // Held by the question alone once the run has asked: it ends with the
+        // question's thread, slowly, as a thread's end may.
+        struct SSlowEnd
+        {
+            std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+            ~SSlowEnd()
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                *ended = true;
+            }
+        };
+        auto slowEnd = std::make_shared<SSlowEnd>();
+        const std::shared_ptr<std::atomic<bool>> questionEnded = slowEnd->ended;
         GSilentAgentArchiver archiver(mZip);
         archiver.mCancellable = cancellable;
-        archiver.mHandler = [agent](bool, bool)
+        archiver.mHandler = [agent, slowEnd](bool, bool)
         {
             std::unique_lock<std::mutex> guard(agent->lock);
             agent->asked = true;
@@ -1135,6 +1148,8 @@ TEST_F(GVaultArchiverTest, ACancelEndsTheWaitForAnAgentThatDoesNotAnswerItsShutd
             std::unique_lock<std::mutex> guard(agent->lock);
             ASSERT_TRUE(agent->changed.wait_for(guard, std::chrono::seconds(30), [&] { return agent->asked; }));
         }
+        slowEnd.reset();
+        archiver.mHandler = nullptr;
         archiver.CancelArchive();
         const auto answer = [&]
         {
@@ -1154,6 +1169,10 @@ TEST_F(GVaultArchiverTest, ACancelEndsTheWaitForAnAgentThatDoesNotAnswerItsShutd
         EXPECT_FALSE(GFileSystem::OSDoesFileExist(mZip));
         EXPECT_FALSE(GFileSystem::OSDoesDirectoryExist(archiver.GetTempDir()));
         answer();
+        // The question left behind is waited for to its thread's end, as the
+        // next start of the agent and the process's end wait for it.
+        GVaultArchiver::AwaitAbandonedAgentQuestion();
+        EXPECT_TRUE(questionEnded->load()) << "the question's thread still runs";
     }
 }
 }  // namespace

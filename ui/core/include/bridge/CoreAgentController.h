@@ -208,6 +208,14 @@ public:
     // in-place fonts into the cloud library (nothing is then to be sent).
     bool mayCopySetsInto(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 destinationWorkgroupID);
     bool mayAddFontIdsInto(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID);
+    // The window's adds and copies into a library, handed on as
+    // handOnCommand does under the name: into a cloud library the fonts are
+    // checked from the "AgentWrites" queue too, the warning, when due, asked
+    // on the main thread, and send handed on once the user goes on.
+    void handOnAddOfFontIdsInto(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID,
+                                std::function<bool(TError*)> send, const std::string& name);
+    void handOnCopyOfSetsInto(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID,
+                              std::function<bool(TError*)> send, const std::string& name);
     // An empty list answers NO with no error.
     bool addFontIds(const std::vector<TUInt32>& fontIDs, const std::shared_ptr<SetProxy>& set, TError* error);
     // The add without the cloud question (mayAddFontIdsInto); any thread.
@@ -887,6 +895,7 @@ private:
     std::shared_ptr<OrchidraFacadeWrapper> ReadWrapper(TUInt64& generation) const;
     // Relaunches unless another caller did since generation.
     void RelaunchIfUnchanged(TUInt64 generation);
+    bool Ending() const;
     EAnswer AskTryAgainOrQuit();
     void ShowInvalidHostsAndExit();
     // The eight library columns a listing or a refresh reads into an item.
@@ -938,6 +947,10 @@ private:
     // The smart set's name stored through the agent; false with the error
     // on failure.
     bool StoreSmartSetName(TUInt32 smartSetID, const std::string& name, TError* error);
+    // The check of a handed-on command into a cloud library: warn YES when
+    // the fonts call for the warning; a code other than 0 refuses it.
+    typedef std::function<TUInt32(bool& warn)> FCloudCheck;
+    void HandOnIntoCloud(TSInt32 workgroupType, FCloudCheck check, FCommand send, const std::string& name);
     // Main thread: the alert naming a command the agent left unanswered;
     // Try Again hands it on once more.
     void OfferToTryAgain(FCommand command, const std::string& name);
@@ -950,12 +963,12 @@ private:
     bool SendMoveInPlaceFontsIntoVault(TUInt32 workgroupID, TError* error);
     bool SendShareOfWorkgroup(TUInt32 workgroupID, TError* error);
     bool SendUnshareOfWorkgroup(TUInt32 workgroupID, TError* error);
+    // Runs the call at once on the main thread (or when there is none),
+    // else posts it there: a handed-on command's end that is the window's.
+    static void OnTheMainThread(std::function<void()> call);
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);
-    // The call runs on the main thread: at once there (or without one),
-    // posted from elsewhere.
-    static void OnTheMainThread(std::function<void()> call);
     // The login's request; its outcome posted. False, with the code, only
     // for a login the agent left unanswered.
     bool SendLogIn(const std::string& user, const std::string& password, TError* error);
@@ -986,6 +999,9 @@ private:
     std::atomic<bool> mAreWeOnline{false};
     std::atomic<bool> mBulkReplicationInProgress{false};
     std::atomic<bool> mExiting{false};
+    // Set as the controller ends (its teardown or destructor began): nothing
+    // relaunches the agent from then on.
+    std::atomic<bool> mEnding{false};
     // The similar-font query, made with the controller.
     std::unique_ptr<GKinseekerQuery> mKinseekerQuery;
     std::atomic<bool> mIsTressoryOnline{false};

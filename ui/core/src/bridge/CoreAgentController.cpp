@@ -40,6 +40,7 @@ const TUInt32 kAgentNotRunningCodes[] = {
 
 const char* const kAutomaticRelaunchLine = "Agent not running, automatically relaunching agent and retrying command";
 const char* const kTryAgainRelaunchLine = "Agent not running, relaunching agent and retrying command";
+const char* const kEndingLine = "Agent not running while the program ends: the command is not retried";
 const char* const kAgentWritesQueueName = "AgentWrites";
 
 std::mutex sFactoryLock;
@@ -76,6 +77,7 @@ CoreAgentController::CoreAgentController(SConstruct)
 
 CoreAgentController::~CoreAgentController()
 {
+    mEnding = true;
     // A write handed on that still runs finishes first. It may wait for the
     // main thread (the queue's hand-over, an alert): released on the main
     // thread, the controller serves those calls until the writes are done;
@@ -262,9 +264,18 @@ void CoreAgentController::ShowInvalidHostsAndExit()
     ::_exit(0);
 }
 
+bool CoreAgentController::Ending() const
+{
+    // Past the last reference the destructor runs or is about to: the writes
+    // it waits for start no agent, nor wait for one to answer a ping.
+    return mEnding.load() || weak_from_this().expired();
+}
+
 void CoreAgentController::relaunchOrchidraAgent()
 {
     std::lock_guard<std::recursive_mutex> relaunch(mRelaunchLock);
+    if (Ending())
+        return;
     if (const std::shared_ptr<IApplicationShell> shell = Shell())
         shell->LaunchAgentIfNotRunning();
     (void)initializeOrchidraFacadeWrapper(nullptr);
@@ -320,6 +331,11 @@ TUInt32 CoreAgentController::Guarded(boost::shared_ptr<T> OrchidraFacadeWrapper:
         // The failed attempt lets go of its wrapper before the relaunch
         // replaces it.
         wrapper.reset();
+        if (Ending())
+        {
+            logString(kEndingLine);
+            return code;
+        }
         if (automaticRelaunchLeft)
         {
             logString(kAutomaticRelaunchLine);
@@ -449,6 +465,7 @@ bool CoreAgentController::unregisterForNotifications(TError* error)
 
 void CoreAgentController::prepareToBeDeallocated()
 {
+    mEnding = true;
     if (mExiting.exchange(true))
         return;
     if (const std::shared_ptr<IProxyCache> cache = proxyCacheController())

@@ -36,19 +36,37 @@ void ShowError(TUInt32 code)
     (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(OrchidraErrors::createCoreAgentErrorWithCode(code));
 }
 
-// A direct read of the data facade, without the agent-not-running rule; a
-// failure is shown and answers NO.
-bool ReadCheck(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper,
-               const std::function<TUInt32(GOrchidraDataFacade&, bool&)>& read)
+typedef std::function<TUInt32(GOrchidraDataFacade&, bool&)> FFlagRead;
+
+// A direct read of the data facade, without the agent-not-running rule.
+TUInt32 ReadFlag(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper, const FFlagRead& read, bool& answer)
+{
+    answer = false;
+    return wrapper && wrapper->data ? read(*wrapper->data, answer) : CoreErrorCodes::kNullPointer;
+}
+
+// The same, its failure shown and answering NO.
+bool ReadCheck(const std::shared_ptr<OrchidraFacadeWrapper>& wrapper, const FFlagRead& read)
 {
     bool answer = false;
-    const TUInt32 code = wrapper && wrapper->data ? read(*wrapper->data, answer) : CoreErrorCodes::kNullPointer;
+    const TUInt32 code = ReadFlag(wrapper, read, answer);
     if (code != 0)
     {
         ShowError(code);
         return false;
     }
     return answer;
+}
+
+// Whether any of the sets holds a temporary or in-place font.
+FFlagRead SetsHoldTemporaryFonts(const std::vector<std::shared_ptr<SetProxy>>& sets)
+{
+    std::vector<TUInt32> setIDs;
+    for (const std::shared_ptr<SetProxy>& set : sets)
+        if (set)
+            setIDs.push_back(set->coreAgentID());
+    return [setIDs](GOrchidraDataFacade& data, bool& answer)
+    { return data.GetDoSetsContainTemporaryFonts(setIDs, answer); };
 }
 }  // namespace
 
@@ -171,12 +189,72 @@ bool CoreAgentController::setsContainTempFonts(const std::vector<std::shared_ptr
 {
     if (sets.empty())
         return false;
-    std::vector<TUInt32> setIDs;
-    for (const std::shared_ptr<SetProxy>& set : sets)
-        if (set)
-            setIDs.push_back(set->coreAgentID());
-    return ReadCheck(facadeWrapper(), [&](GOrchidraDataFacade& data, bool& answer)
-                     { return data.GetDoSetsContainTemporaryFonts(setIDs, answer); });
+    return ReadCheck(facadeWrapper(), SetsHoldTemporaryFonts(sets));
+}
+
+void CoreAgentController::handOnAddOfFontIdsInto(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID,
+                                                 FCommand send, const std::string& name)
+{
+    const TSInt32 type = WorkgroupTypeOf(workgroupID);
+    if (!IsCloudWorkgroupType(type))
+    {
+        handOnCommand(std::move(send), true, name);
+        return;
+    }
+    HandOnIntoCloud(
+        type,
+        [this, fontIDs](bool& warn)
+        {
+            return ReadFlag(
+                facadeWrapper(),
+                [&](GOrchidraDataFacade& data, bool& answer)
+                { return data.GetAreAnyFontsTemporaryFonts(fontIDs, answer); },
+                warn);
+        },
+        std::move(send), name);
+}
+
+void CoreAgentController::handOnCopyOfSetsInto(const std::vector<std::shared_ptr<SetProxy>>& sets, TUInt32 workgroupID,
+                                               FCommand send, const std::string& name)
+{
+    const TSInt32 type = WorkgroupTypeOf(workgroupID);
+    if (!IsCloudWorkgroupType(type) || sets.empty())
+    {
+        handOnCommand(std::move(send), true, name);
+        return;
+    }
+    HandOnIntoCloud(
+        type, [this, read = SetsHoldTemporaryFonts(sets)](bool& warn) { return ReadFlag(facadeWrapper(), read, warn); },
+        std::move(send), name);
+}
+
+void CoreAgentController::HandOnIntoCloud(TSInt32 workgroupType, FCloudCheck check, FCommand send,
+                                          const std::string& name)
+{
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    handOnCommand(
+        [weak, workgroupType, check, send, name](TError* error)
+        {
+            bool warn = false;
+            if (const TUInt32 code = check(warn); code != 0)
+            {
+                SetError(error, code);
+                return false;
+            }
+            if (!warn)
+                return send(error);
+            // The warning is the window's: asked there, and the command
+            // handed on once more when the user goes on.
+            const auto ask = [weak, workgroupType, send, name]
+            {
+                const std::shared_ptr<CoreAgentController> self = weak.lock();
+                if (self && self->askContinueForInPlaceAndTempFontUsageInTheCloud(workgroupType))
+                    self->handOnCommand(send, true, name);
+            };
+            OnTheMainThread(ask);
+            return true;
+        },
+        true, name);
 }
 
 bool CoreAgentController::workgroupContainsInPlaceFonts(TUInt32 workgroupID)

@@ -8,7 +8,6 @@
 #include "FindQueryOperation.h"
 #include "GLocalizedStrings.h"
 #include "GMacOrchidraTaskProxy.h"
-#include "GMainThread.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"

@@ -341,8 +341,15 @@ void AttributeInfoController::saveCurrentAttributeMenu()
     if (!mView)
         return;
     const TSInt32 type = mView->popupSelectedIndex();
-    mType.store(type);
+    const bool switched = mType.exchange(type) != type;
     GUserDefaults::Standard().SetString(kAttributePopupIndexPrefKey, std::to_string(type));
+    // The rows shown and selected were the other type's: the same numbers
+    // would pick attributes of this list the user never chose.
+    if (switched)
+    {
+        mView->selectRows({});
+        mView->reloadData();
+    }
 }
 
 void AttributeInfoController::SelectType(TSInt32 type)

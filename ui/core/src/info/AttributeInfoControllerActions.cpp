@@ -423,6 +423,10 @@ void AttributeInfoController::setNameOfRow(const std::string& value, TSInt64 row
         mPendingTyped = true;
         return;
     }
+    // An edit that ends with the name as it was is no rename: sent, it
+    // would race a deletion of the attribute given meanwhile.
+    if (name == item->name())
+        return;
     saveSelection();
     const std::string oldName = item->name();
     // Shown at once; sent without the window waiting for the agent.

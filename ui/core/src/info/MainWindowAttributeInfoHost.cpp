@@ -6,6 +6,32 @@
 
 namespace
 {
+// The deletion's name in the alert of a command the agent left unanswered,
+// by kind: deletions of two kinds waiting at once are told apart.
+struct SDeletionName
+{
+    GItem::EItemKind kind;
+    const char* one;
+    const char* several;
+};
+
+const SDeletionName kDeletionNames[] = {
+    {GItem::kItem_ClassificationProxy, "DeleteClassification", "DeleteClassifications"},
+    {GItem::kItem_FoundryProxy, "DeleteFoundry", "DeleteFoundries"},
+    {GItem::kItem_KeywordProxy, "DeleteKeyword", "DeleteKeywords"},
+    {GItem::kItem_StyleProxy, "DeleteStyle", "DeleteStyles"}};
+
+std::string DeletionName(const TAttributeList& attributes)
+{
+    const bool one = attributes.size() < 2;
+    const GItem::EItemKind kind =
+        attributes.empty() || !attributes.front() ? GItem::kItem_AttributeProxy : attributes.front()->kind();
+    for (const SDeletionName& name : kDeletionNames)
+        if (name.kind == kind)
+            return GLocalizedStrings::Get(one ? name.one : name.several);
+    return GLocalizedStrings::Get(one ? "DeleteAttribute" : "DeleteAttributes");
+}
+
 template <typename TProxy>
 std::optional<TAttributeList> Upcast(const std::optional<std::vector<std::shared_ptr<TProxy>>>& list)
 {
@@ -132,8 +158,7 @@ bool MainWindowAttributeInfoHost::deleteAttribute(const TAttributeList& attribut
     CoreAgentController* controller = bridge.get();
     controller->handOnCommand([controller, attributes](CoreAgentController::TError* failure)
                               { return controller->deleteAttribute(attributes, failure); },
-                              true,
-                              GLocalizedStrings::Get(attributes.size() < 2 ? "DeleteAttribute" : "DeleteAttributes"));
+                              true, DeletionName(attributes));
     return true;
 }
 

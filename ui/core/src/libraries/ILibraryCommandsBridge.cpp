@@ -5,8 +5,9 @@
 // The commands that change a library or its sets are handed on
 // (handOnCommand) under their names, answering YES at once: a stopped or
 // busy agent holds no window, a refusal is shown when the agent gives it,
-// and a command it left unanswered is named in an alert. The cloud question
-// is asked first, here on the main thread.
+// and a command it left unanswered is named in an alert. Into a cloud
+// library the fonts are checked from the queue as well and the cloud
+// question asked on the main thread when they call for it.
 void CoreAgentLibraryCommandsBridge::HandOn(const char* nameKey, CoreAgentController::FCommand command)
 {
     mBridge->handOnCommand(std::move(command), true, GLocalizedStrings::Get(nameKey));
@@ -15,11 +16,12 @@ void CoreAgentLibraryCommandsBridge::HandOn(const char* nameKey, CoreAgentContro
 bool CoreAgentLibraryCommandsBridge::addFontIdsToWorkgroup(const std::vector<TUInt32>& fontIDs, TUInt32 workgroupID,
                                                            TError*)
 {
-    if (!mBridge->mayAddFontIdsInto(fontIDs, workgroupID))
-        return true;
     CoreAgentController* controller = mBridge.get();
-    HandOn("CommandAddFontsToSet", [controller, fontIDs, workgroupID](TError* failure)
-           { return controller->sendFontIdsToWorkgroup(fontIDs, workgroupID, failure); });
+    mBridge->handOnAddOfFontIdsInto(
+        fontIDs, workgroupID,
+        [controller, fontIDs, workgroupID](TError* failure)
+        { return controller->sendFontIdsToWorkgroup(fontIDs, workgroupID, failure); },
+        GLocalizedStrings::Get("CommandAddFontsToSet"));
     return true;
 }
 
@@ -28,11 +30,11 @@ bool CoreAgentLibraryCommandsBridge::addFontIdsToSet(const std::vector<TUInt32>&
 {
     if (fontIDs.empty() || !set)
         return false;
-    if (!mBridge->mayAddFontIdsInto(fontIDs, set->parentWorkgroupID()))
-        return true;
     CoreAgentController* controller = mBridge.get();
-    HandOn("CommandAddFontsToSet",
-           [controller, fontIDs, set](TError* failure) { return controller->sendFontIdsToSet(fontIDs, set, failure); });
+    mBridge->handOnAddOfFontIdsInto(
+        fontIDs, set->parentWorkgroupID(),
+        [controller, fontIDs, set](TError* failure) { return controller->sendFontIdsToSet(fontIDs, set, failure); },
+        GLocalizedStrings::Get("CommandAddFontsToSet"));
     return true;
 }
 
@@ -67,11 +69,12 @@ bool CoreAgentLibraryCommandsBridge::moveSetsToSet(const TSets& sets, const std:
 
 bool CoreAgentLibraryCommandsBridge::copySetsToWorkgroup(const TSets& sets, TUInt32 workgroupID, TError*)
 {
-    if (!mBridge->mayCopySetsInto(sets, workgroupID))
-        return true;
     CoreAgentController* controller = mBridge.get();
-    HandOn("CommandCopySets", [controller, sets, workgroupID](TError* failure)
-           { return controller->sendCopyOfSets(sets, workgroupID, failure); });
+    mBridge->handOnCopyOfSetsInto(
+        sets, workgroupID,
+        [controller, sets, workgroupID](TError* failure)
+        { return controller->sendCopyOfSets(sets, workgroupID, failure); },
+        GLocalizedStrings::Get("CommandCopySets"));
     return true;
 }
 
@@ -79,11 +82,11 @@ bool CoreAgentLibraryCommandsBridge::copySetsToSet(const TSets& sets, const std:
 {
     if (!set)
         return false;
-    if (!mBridge->mayCopySetsInto(sets, set->parentWorkgroupID()))
-        return true;
     CoreAgentController* controller = mBridge.get();
-    HandOn("CommandCopySets",
-           [controller, sets, set](TError* failure) { return controller->sendCopyOfSets(sets, set, failure); });
+    mBridge->handOnCopyOfSetsInto(
+        sets, set->parentWorkgroupID(),
+        [controller, sets, set](TError* failure) { return controller->sendCopyOfSets(sets, set, failure); },
+        GLocalizedStrings::Get("CommandCopySets"));
     return true;
 }
 

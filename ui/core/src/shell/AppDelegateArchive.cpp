@@ -78,8 +78,9 @@ bool AppDelegate::showArchiveAlert()
                  "ArchiveButtonTitle") != 0)
         return false;
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
+    // Counted from the agent writes' queue: a stopped agent holds no window.
     if (main && main->coreAgentController())
-        main->coreAgentController()->incrementNumArchives();
+        main->coreAgentController()->handOnCount(&CoreAgentController::incrementNumArchives);
     return true;
 }
 
@@ -200,7 +201,7 @@ void AppDelegate::restoreArchive()
         return;
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     if (main && main->coreAgentController())
-        main->coreAgentController()->incrementNumRestores();
+        main->coreAgentController()->handOnCount(&CoreAgentController::incrementNumRestores);
     const std::optional<std::string> path = archivePath();
     if (!path)
         return;

@@ -156,15 +156,19 @@ TEST_F(BridgeTest, TeardownRunsOnceAndReleasesAWorkerWaitingForTheMainThread)
     EXPECT_EQ(1u, mAgent.GetReceivedWithAction("recycleAssets").size());
     EXPECT_EQ(unsubscribed, mAgent.GetReceivedWithAction("unregisterForNotifications").size());
 
+    controller.reset();
+
     // A worker whose calls keep failing reaches the Try Again alert, which
     // needs the main thread; the main thread stops instead.
+    const std::shared_ptr<CoreAgentController> live = CoreAgentController::create();
+    ASSERT_TRUE(live);
     ScriptFailures(std::vector<TUInt32>(100, kReceiverNotAvailable));
     std::atomic<TUInt32> result{0};
     std::atomic<bool> returned{false};
     std::thread worker(
         [&]
         {
-            result = AskVersion(*controller);
+            result = AskVersion(*live);
             returned = true;
         });
     EXPECT_TRUE(
@@ -175,7 +179,74 @@ TEST_F(BridgeTest, TeardownRunsOnceAndReleasesAWorkerWaitingForTheMainThread)
     EXPECT_EQ(kReceiverNotAvailable, result.load());
     EXPECT_TRUE(mAlerts->Shown().empty());
     EXPECT_EQ(0, mShell->terminations.load());
-    controller.reset();
+}
+
+// A controller that ends starts no agent: its teardown, or the writes its
+// destructor waits for, fail at once instead of waiting for a relaunched
+// agent to answer.
+TEST_F(BridgeTest, AnEndingControllerRelaunchesNothing)
+{
+    const std::string version = GOrchidraFacadeConstants::GetMessageActionString_getDatabaseSchemaVersion();
+    struct SCase
+    {
+        const char* name;
+        bool tornDown;  // else released, with the write on its queue
+    };
+    const SCase cases[] = {{"torn down", true}, {"released while a write runs", false}};
+    std::weak_ptr<CoreAgentController> watched;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<CoreAgentController> controller = CoreAgentController::create();
+        ASSERT_TRUE(controller);
+        watched = controller;
+        mShell->launches = 0;
+        GSharedLogCapture log;
+        TUInt32 result = 0;
+        bool returned = false;
+        if (c.tornDown)
+        {
+            ScriptFailures(std::vector<TUInt32>(3, kReceiverDisconnected));
+            controller->prepareToBeDeallocated();
+            result = AskVersion(*controller);
+            returned = true;
+        }
+        else
+        {
+            // The agent answers the write only once the last reference is gone.
+            mAgent.SetHandler(version,
+                              [&](GFakeAgent& agent, const GKVMessage& request)
+                              {
+                                  (void)EventuallyTrue([&] { return watched.expired(); });
+                                  (void)agent.SendReply(GKVReplyMessage(request, kReceiverDisconnected));
+                              });
+            const size_t asked = mAgent.GetReceivedWithAction(version).size();
+            CoreAgentController* raw = controller.get();
+            controller->handOnCommand([raw](CoreAgentController::TError*) { return AskVersion(*raw) == 0; },
+                                      false);
+            std::atomic<bool> released{false};
+            std::thread releaser(
+                [&]
+                {
+                    // Off the main thread, as the crash-report scan releases it.
+                    (void)EventuallyTrue([&] { return mAgent.GetReceivedWithAction(version).size() > asked; });
+                    controller.reset();
+                    released = true;
+                    (void)mMainThread->Post([] {});
+                });
+            EXPECT_TRUE(mMainThread->RunUntil([&] { return released.load(); }, 10000));
+            releaser.join();
+        }
+        EXPECT_EQ(0, mShell->launches.load());
+        EXPECT_TRUE(mAlerts->Shown().empty());
+        EXPECT_EQ(1u, log.CountContaining("while the program ends"));
+        if (c.tornDown)
+        {
+            EXPECT_TRUE(returned);
+            EXPECT_EQ(kReceiverDisconnected, result);
+        }
+        ScriptFailures({});
+    }
 }
 
 TEST_F(BridgeTest, EightThreadsReadingThroughARelaunchShareOneWrapper)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <sstream>
 
 #include "AttributeProxies.h"
@@ -379,6 +380,111 @@ TEST_F(LibraryCommandsTest, CopyingATemporaryFontIntoACloudLibraryAsksFirstMovin
     EXPECT_EQ(3u, mAlerts->Shown().size());
     EXPECT_EQ((std::vector<std::string>{"addFontsToWorkgroup WorkgroupID=102 fontIDs=[1,2]"}), Sent());
     EXPECT_TRUE(TurnUntil([] { return OperationQueue::sharedInstance()->operationArray().empty(); }));
+}
+
+// The window's copies and adds into a cloud library are handed on at once,
+// also while an earlier write waits for the agent: the fonts are checked in
+// line behind it, the warning comes from a turn of the window's loop once
+// that write has ended, and Continue sends the command, Cancel nothing.
+TEST_F(LibraryCommandsTest, TheWindowsCopiesAndAddsIntoACloudLibraryAreCheckedAndAskedInLine)
+{
+    mStrings->Set("Localizable", "InPlaceFontsWillBeAddedToTheVault", "In-place fonts go into the vault.");
+    WriteRows("INSERT INTO FontSet (id, workgroup_id, name, lineage, type) VALUES (12, 102, 'Set 12', '/', 0);");
+    CoreAgentController& window = *mController;
+    const auto cloudSet = Set(12, kCloud);
+    // The window's library commands, as its commands bridge hands them on.
+    const auto copyInto = [&](TSets sets, TUInt32 workgroupID)
+    {
+        window.handOnCopyOfSetsInto(
+            sets, workgroupID,
+            [&window, sets, workgroupID](auto* e) { return window.sendCopyOfSets(sets, workgroupID, e); }, "Copy Sets");
+    };
+    const auto addInto = [&](std::vector<TUInt32> ids, TUInt32 workgroupID)
+    {
+        window.handOnAddOfFontIdsInto(
+            ids, workgroupID,
+            [&window, ids, workgroupID](auto* e) { return window.sendFontIdsToWorkgroup(ids, workgroupID, e); },
+            "Add Fonts");
+    };
+    struct SCase
+    {
+        const char* name;
+        std::function<void()> run;
+        bool warns;
+        const char* sent;
+    };
+    const SCase cases[] = {
+        {"set 10 into the cloud library", [&] { copyInto(TSets{Set(10)}, kCloud); }, true,
+         "copySetToWorkgroup destID=102 srcID=10"},
+        {"set 10 into a set of the cloud library",
+         [&]
+         {
+             window.handOnCopyOfSetsInto(
+                 TSets{Set(10)}, kCloud, [&](auto* e) { return window.sendCopyOfSets(TSets{Set(10)}, cloudSet, e); },
+                 "Copy Sets");
+         },
+         true, "copySetToSet destID=12 srcID=10"},
+        {"faces 1 and 3 into the cloud library",
+         [&] {
+             addInto({1, 3}, kCloud);
+         },
+         true, "addFontsToWorkgroup WorkgroupID=102 fontIDs=[1,3]"},
+        {"faces 1 and 3 into a set of the cloud library",
+         [&]
+         {
+             window.handOnAddOfFontIdsInto(
+                 {1, 3}, kCloud,
+                 [&](auto* e) {
+                     return window.sendFontIdsToSet({1, 3}, cloudSet, e);
+                 },
+                 "Add Fonts");
+         },
+         true, "addFontsToSets fontIDs=[1,3] setIDs=12"},
+        {"set 11, no temporary face, into the cloud library", [&] { copyInto(TSets{Set(11)}, kCloud); }, false,
+         "copySetToWorkgroup destID=102 srcID=11"},
+        {"faces 1 and 3 into the local library",
+         [&] {
+             addInto({1, 3}, kLocal);
+         },
+         false, "addFontsToWorkgroup WorkgroupID=101 fontIDs=[1,3]"},
+    };
+    (void)Sent();
+    for (const SCase& c : cases)
+        for (const int answer : {0, 1})
+        {
+            SCOPED_TRACE(std::string(c.name) + (answer == 0 ? ", Continue" : ", Cancel"));
+            const size_t asked = mAlerts->Shown().size();
+            mAlerts->Answer({answer});
+            // A write before it that waits for an agent that does not answer.
+            std::promise<void> answers;
+            window.handOnCommand(
+                [waits = answers.get_future().share()](auto*)
+                {
+                    waits.wait();
+                    return true;
+                });
+            c.run();
+            // Nothing asked or sent while that write waits.
+            EXPECT_FALSE(TurnUntil([&] { return mAlerts->Shown().size() > asked; }, 200));
+            EXPECT_TRUE(Sent().empty());
+            answers.set_value();
+            if (c.warns)
+            {
+                ASSERT_TRUE(TurnUntil([&] { return mAlerts->Shown().size() == asked + 1; }));
+                EXPECT_EQ(0u, mAlerts->Shown().back().alert.messageText.rfind("In-place fonts go into the vault.", 0));
+            }
+            // Whatever the answer handed on has run once this has.
+            bool drained = false;
+            mController->afterHandedOnCommands([&] { drained = true; });
+            ASSERT_TRUE(TurnUntil([&] { return drained; }));
+            std::vector<std::string> sent;
+            if (!c.warns || answer == 0)
+                sent.push_back(c.sent);
+            EXPECT_EQ(sent, Sent());
+            EXPECT_EQ(mAlerts->Shown().size(), asked + (c.warns ? 1 : 0));
+            if (!c.warns)
+                break;
+        }
 }
 
 TEST_F(LibraryCommandsTest, TheCorruptionCheckSendsEachFontOnceAscending)

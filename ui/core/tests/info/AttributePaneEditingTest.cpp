@@ -341,7 +341,7 @@ TEST_F(AttributePaneEditingTest, ARenameWhileTheAgentIsStoppedHoldsNoWindow)
     EXPECT_EQ(requests.back().name, "Heavy");
 }
 
-TEST_F(AttributePaneEditingTest, RenameTrimsSpacesAndTabsAndIgnoresBlankNames)
+TEST_F(AttributePaneEditingTest, RenameTrimsSpacesAndTabsAndIgnoresBlankAndUnchangedNames)
 {
     ShowType(kAttributeType_Style,
              {MakeAttribute<StyleProxy>(21, "Bold"), MakeAttribute<StyleProxy>(22, "Fixed", true)});
@@ -353,6 +353,7 @@ TEST_F(AttributePaneEditingTest, RenameTrimsSpacesAndTabsAndIgnoresBlankNames)
     };
     const SCase cases[] = {
         {"  Heavy\t ", 0, "Heavy"},
+        {" Heavy", 0, std::nullopt},  // the name as it is: no rename
         {" \t  ", 0, std::nullopt},
         {"Line\nbreak ", 0, "Line\nbreak"},
         {"Other", 1, std::nullopt},  // locked: the edit is dropped
@@ -376,6 +377,27 @@ TEST_F(AttributePaneEditingTest, RenameTrimsSpacesAndTabsAndIgnoresBlankNames)
     EXPECT_FALSE(mPane->shouldEditNameOfRow(1));
     EXPECT_TRUE(mPane->shouldEditNameOfRow(0));
     EXPECT_EQ(mHost->menuTitleResets.load(), 1);
+}
+
+// The rows selected in one type's list pick nothing in the next one's: a
+// deletion right after the switch deletes nothing the user did not choose.
+TEST_F(AttributePaneEditingTest, ASwitchOfTypeLeavesNoRowSelected)
+{
+    mHost->SetList(kAttributeType_Keyword, {MakeAttribute<KeywordProxy>(31, "Headline"),
+                                            MakeAttribute<KeywordProxy>(32, "Display")});
+    ASSERT_TRUE(mPane->reloadAttributeArrayDataForType(kAttributeType_Keyword));
+    ShowType(kAttributeType_Style, {MakeAttribute<StyleProxy>(21, "Bold"), MakeAttribute<StyleProxy>(22, "Italic")});
+    mView.selection = {1};
+    mView.popup = kAttributeType_Keyword;
+    mPane->attributeMenuItemChosen();
+    Drain();
+    ASSERT_EQ(mPane->currentlySelectedAttributeType(), kAttributeType_Keyword);
+    EXPECT_TRUE(mView.selection.empty());
+    EXPECT_TRUE(mPane->selectedAttributes().empty());
+    const size_t before = mHost->Requests().size();
+    mPane->deleteAttributes();
+    EXPECT_EQ(mHost->Requests().size(), before);
+    EXPECT_EQ(mPane->numberOfRows(), 2);
 }
 
 TEST_F(AttributePaneEditingTest, DeleteSelectsTheRowAboveAndKeepsLockedItems)

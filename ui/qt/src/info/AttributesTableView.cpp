@@ -162,6 +162,7 @@ bool AttributesTableView::edit(const QModelIndex& index, EditTrigger trigger, QE
     {
         if (!controller->shouldEditNameOfRow(index.row()))
             return false;
+        mEditType = controller->currentlySelectedAttributeType();
         controller->setIsInInlineEditMode(true);
     }
     return QTableView::edit(index, trigger, event);
@@ -181,12 +182,18 @@ void AttributesTableView::reload()
     };
     const auto controller = mController.lock();
     const QLineEdit* editor = openEditor();
+    // After a switch of type the row holds another attribute: the edit ends.
+    const bool sameList = controller && controller->currentlySelectedAttributeType() == mEditType;
     const std::shared_ptr<AttributeProxy> edited =
-        editor && controller ? controller->attributeProxyAtRow(currentIndex().row()) : nullptr;
+        editor && sameList ? controller->attributeProxyAtRow(currentIndex().row()) : nullptr;
     const QString typed = editor ? editor->text() : QString();
     mModel->reload();
     if (!edited)
+    {
+        if (editor && controller)
+            controller->setIsInInlineEditMode(false);
         return;
+    }
     for (TSInt64 row = 0; row < controller->numberOfRows(); ++row)
         if (controller->attributeProxyAtRow(row) == edited)
         {

@@ -64,6 +64,9 @@ protected:
 private:
     std::weak_ptr<AttributeInfoController> mController;
     AttributesTableModel* mModel;
+    // The attribute type listed when the name edit began: the same row of
+    // another type's list is another attribute.
+    TSInt32 mEditType = -1;
 };
 
 class AttributesPaneView : public QWidget, public IAttributesView

@@ -139,6 +139,23 @@ protected:
                 return row;
         return -1;
     }
+    // Picks the type in the pop-up as a user does; true once the row is
+    // listed and the spinner is off.
+    bool ShowType(int type, const std::string& row)
+    {
+        QComboBox* types = mInfo.attributes->typePopup();
+        types->setCurrentIndex(type);
+        emit types->activated(type);
+        return UiQtTurn([&] { return AttributeRow(row) >= 0 && !mInfo.attributes->spinner()->isVisible(); }, 30000);
+    }
+    // The name editor open in the attributes table, if any.
+    QLineEdit* NameEditor()
+    {
+        for (QLineEdit* field : mInfo.attributes->table()->findChildren<QLineEdit*>())
+            if (field->isVisible())
+                return field;
+        return nullptr;
+    }
     QPoint CheckBoxCentre(const QModelIndex& index)
     {
         AttributesTableView* table = mInfo.attributes->table();
@@ -433,7 +450,36 @@ TEST_F(WindowInfoPaneScreenshotTest, AKeywordNamedDuringAStopKeepsItsName)
         EXPECT_FALSE(alert->isVisible()) << alert->text().toStdString();
 }
 
-// The pane's deletion of a style and its reset of the faces' styles while the
+// A style's name being typed when the pane switches to the keywords without
+// the editor losing the focus (as a menu command does): the edit ends with
+// the styles, and the keyword in the same row keeps its name.
+TEST_F(WindowInfoPaneScreenshotTest, ANameBeingTypedEndsWithASwitchOfType)
+{
+    ASSERT_TRUE(Fontctl({"-addKeyword", "value=Headline"}));
+    ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Aardvark Cut"}));
+    mInfo.tabs->controller().showAttributes();
+    AttributesTableView* table = mInfo.attributes->table();
+    ASSERT_TRUE(ShowType(kAttributeType_Keyword, "Headline"));
+    ASSERT_TRUE(ShowType(kAttributeType_Style, "Aardvark Cut"));
+    // The style and the keyword share the first row.
+    ASSERT_EQ(AttributeRow("Aardvark Cut"), 0);
+    table->setFocus(Qt::MouseFocusReason);
+    const QModelIndex name = table->model()->index(0, AttributesTableModel::kNameColumn);
+    table->setCurrentIndex(name);
+    static_cast<QAbstractItemView*>(table)->edit(name);
+    ASSERT_TRUE(UiQtTurn([&] { return NameEditor() != nullptr; }, 5000)) << "no editor on the style's name";
+    QTest::keyClicks(NameEditor(), "Typed Over");
+
+    ASSERT_TRUE(ShowType(kAttributeType_Keyword, "Headline"));
+    QLineEdit* left = NameEditor();
+    EXPECT_EQ(left, nullptr) << "the style's typed name is open over the keyword: " << left->text().toStdString();
+    if (left)
+        QTest::keyClick(left, Qt::Key_Return);
+    EXPECT_GE(AttributeRow("Headline"), 0) << "the keyword took the style's typed name";
+}
+
+// The pane's deletion of a style, its reset of the faces' styles and, once
+// the pane is switched to the keywords, a keyword's deletion while the
 // agent is stopped past the time a request waits for its answer: the window
 // answers throughout (no gap of a second between turns of its loop), and
 // once the agent goes on each command is done, or named in an alert whose
@@ -454,6 +500,7 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
         std::static_pointer_cast<WorkgroupProxy>(libraries->itemAtRow(Row(libraries, "Type Lab")))->workgroupID());
     ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Outline Cut"}));
     ASSERT_TRUE(Fontctl({"-addCustomStyle", "value=Stencil Cut"}));
+    ASSERT_TRUE(Fontctl({"-addKeyword", "value=Stamped"}));
     const auto idOf = [](const auto& list, const std::string& name)
     {
         if (list)
@@ -474,13 +521,6 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
     fonts->selectRows({0, 1, 2});
     mInfo.tabs->controller().showAttributes();
     AttributesTableView* table = mInfo.attributes->table();
-    QComboBox* types = mInfo.attributes->typePopup();
-    const auto showType = [&](int type, const std::string& row)
-    {
-        types->setCurrentIndex(type);
-        emit types->activated(type);
-        return UiQtTurn([&] { return AttributeRow(row) >= 0 && !mInfo.attributes->spinner()->isVisible(); }, 30000);
-    };
     // The alert on the window that names the command, if one is up.
     const auto alertNaming = [&](const std::string& name) -> QMessageBox*
     {
@@ -496,6 +536,12 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
         const auto names = bridge->getStyleNames(&ignored);
         return names && std::count(names->begin(), names->end(), "Outline Cut") == 1;
     };
+    const auto keywordListed = [&]
+    {
+        CoreAgentController::TError ignored;
+        const auto names = bridge->getKeywordNames(&ignored);
+        return names && std::count(names->begin(), names->end(), "Stamped") == 1;
+    };
     struct SCase
     {
         const char* what;
@@ -505,7 +551,7 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
         std::function<bool()> done;
     };
     // The styles shown, the reset open once the faces are read.
-    ASSERT_TRUE(showType(kAttributeType_Style, "Outline Cut"));
+    ASSERT_TRUE(ShowType(kAttributeType_Style, "Outline Cut"));
     ASSERT_TRUE(UiQtTurn([&] { return mInfo.attributes->revertButton()->isEnabled(); }, 30000))
         << "no reset for the selected faces";
     const SCase cases[] = {{"the reset of the styles", GLocalizedStrings::Get("RevertAttributes"),
@@ -530,14 +576,24 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
                                 EXPECT_FALSE(answer.isActive()) << "no question to reset the styles";
                             },
                             [&] { return RelationshipState(ids, stencil, "Style") == 0; }},
-                           {"the style's deletion", GLocalizedStrings::Get("DeleteAttribute"),
+                           {"the style's deletion", GLocalizedStrings::Get("DeleteStyle"),
                             [&]
                             {
                                 table->selectRow(AttributeRow("Outline Cut"));
                                 mInfo.attributes->deleteButton()->click();
                                 EXPECT_LT(AttributeRow("Outline Cut"), 0) << "the deleted style is still shown";
                             },
-                            [&] { return !styleListed(); }}};
+                            [&] { return !styleListed(); }},
+                           {"the keyword's deletion after a switch to the keywords",
+                            GLocalizedStrings::Get("DeleteKeyword"),
+                            [&]
+                            {
+                                ASSERT_TRUE(ShowType(kAttributeType_Keyword, "Stamped"));
+                                table->selectRow(AttributeRow("Stamped"));
+                                mInfo.attributes->deleteButton()->click();
+                                EXPECT_LT(AttributeRow("Stamped"), 0) << "the deleted keyword is still shown";
+                            },
+                            [&] { return !keywordListed(); }}};
 
     // The longest the window's loop went without a turn while stopped.
     QElapsedTimer sinceTick;
