@@ -684,6 +684,26 @@
         <translation>Unshare Library</translation>
     </message>
     <message>
+        <source>CommandLogIn</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>CommandLogOut</source>
+        <translation>Log Out</translation>
+    </message>
+    <message>
+        <source>CommandSyncFonts</source>
+        <translation>Sync Fonts</translation>
+    </message>
+    <message>
+        <source>CommandSynchronizeWebFonts</source>
+        <translation>Synchronize Web Fonts</translation>
+    </message>
+    <message>
+        <source>CommandDeactivateSystemFonts</source>
+        <translation>Deactivate System Fonts</translation>
+    </message>
+    <message>
         <source>PrintFileDiskFullFormat</source>
         <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a file on another disk, then print again.</translation>
     </message>

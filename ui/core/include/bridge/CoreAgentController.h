@@ -766,7 +766,8 @@ public:
     bool handOnRepairOfFolder(const std::string& folder);
 
     // ---- Account and server replication (CoreAgentControllerAccount.cpp) ----
-    // Main thread; the requests wait for the agent.
+    // Main thread; the requests wait for the agent, but for the hand-ons
+    // (handOnLogIn ...), which the window and its dialogs use.
     static const char* const kNotification_LoggedInTressory;
     static const char* const kNotification_LoginFailedTressory;  // object: the code
     static const char* const kNotification_LoginFailedStoredUUID;
@@ -799,6 +800,25 @@ public:
     // the request.
     void logInToTressoryWithUser(const std::string& user, const std::string& password);
     void logOutTressory();
+    // The login forms' login, handed on as handOnCommand does: the outcome
+    // is posted the same way, also for a login the agent left unanswered,
+    // so that the form is usable again; that one is also named in an alert.
+    void handOnLogIn(const std::string& user, const std::string& password);
+    // Log Out, handed on; loggedOut runs on the main thread once the agent
+    // took the logout (a refusal, as before, does not keep the user in).
+    void handOnLogOut(std::function<void()> loggedOut);
+    // Sync Fonts (userAction) and the start's replication, handed on; the
+    // start's only for a session that names an account.
+    void handOnReplicationOfFonts(bool userAction);
+    // Synchronize Web Fonts, handed on; notStarted runs on the main thread
+    // when no replication was started (kBusy shows nothing, as one runs).
+    void handOnReplicationOfWebFonts(std::function<void()> notStarted);
+    // The wizard's Google Fonts choice, handed on; named as the switch.
+    void handOnGoogleWebFontsEnabled(bool enabled);
+    // The setup wizard's deactivation of the System Fonts library, handed
+    // on; notStarted runs on the main thread when the agent refused it or
+    // left it unanswered (then also named in an alert).
+    void handOnDeactivationOfSystemFonts(std::function<void()> notStarted);
     // "" when none is stored.
     std::string getCachedUserName();
     // Posts nothing for no code or 0.
@@ -949,6 +969,10 @@ private:
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);
+    // The login's request; its outcome posted. False, with the code, only
+    // for a login the agent left unanswered.
+    bool SendLogIn(const std::string& user, const std::string& password, TError* error);
+    bool SendReplicationOfFonts(bool userAction, TError* error);
     // The fonts activated in the library (0 for none).
     bool ActivateFontsOfWorkgroup(const std::vector<TUInt32>& ids, TUInt32 workgroupID, TSInt32 activationMode,
                                   bool overrideSystem, bool overrideConflict, TError* error);

@@ -266,10 +266,13 @@ class WizardFinishedViewController : public WizardViewController
 {
 public:
     // deactivateSystemFonts requests the deactivation and answers whether
-    // it was accepted; deactivationThrough makes it on the bridge.
-    WizardFinishedViewController(IWizardFinishedView& view, std::function<bool()> deactivateSystemFonts,
+    // it went out; notStarted, called later on the main thread, says the
+    // agent refused it or left it unanswered. deactivationThrough hands it
+    // on through the bridge.
+    typedef std::function<bool(std::function<void()> notStarted)> FDeactivation;
+    WizardFinishedViewController(IWizardFinishedView& view, FDeactivation deactivateSystemFonts,
                                  std::function<void()> fontCacheCleaner);
-    static std::function<bool()> deactivationThrough(FBridgeGetter bridge);
+    static FDeactivation deactivationThrough(FBridgeGetter bridge);
     ~WizardFinishedViewController() override;
 
     void loadView();
@@ -282,7 +285,10 @@ public:
 
 private:
     IWizardFinishedView& mView;
-    std::function<bool()> mDeactivate;
+    FDeactivation mDeactivate;
     std::function<void()> mFontCacheCleaner;
     bool mWaiting = false;
+    // Gone with the page: a late word of a deactivation not started finds
+    // nothing to finish.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -19,6 +19,7 @@
 #include "GOrchidraDataFacade.h"
 #include "GOrchidraServerFacade.h"
 #include "GTaskProxy.h"
+#include "GWaitable.h"
 #include "GTressoryServerFacade.h"
 #include "IAlertPresenter.h"
 #include "IApplicationShell.h"
@@ -63,11 +64,6 @@ const char* const kLoginFailureOtherText = "LoggedOutFromTressoryServer";
 
 // Set while an update check runs; main thread only.
 bool sCheckingForUpdates = false;
-
-void ShowError(TUInt32 code)
-{
-    (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(OrchidraErrors::createCoreAgentErrorWithCode(code));
-}
 
 void PostLoginFailed(TUInt32 code, GDictionaryPtr userInfo)
 {
@@ -203,6 +199,11 @@ void CoreAgentController::refreshCachedOnlineStatusTressory()
 
 void CoreAgentController::logInToTressoryWithUser(const std::string& user, const std::string& password)
 {
+    (void)SendLogIn(user, password, nullptr);
+}
+
+bool CoreAgentController::SendLogIn(const std::string& user, const std::string& password, TError* error)
+{
     std::string storedUUID;
     std::string serverUUID;
     const TUInt32 code = withTressoryServerFacade(
@@ -212,7 +213,7 @@ void CoreAgentController::logInToTressoryWithUser(const std::string& user, const
         GNotification loggedIn;
         loggedIn.name = kNotification_LoggedInTressory;
         GNotificationCenter::Default().Post(loggedIn);
-        return;
+        return true;
     }
     if (code == kDatabaseSessionMismatch)
     {
@@ -220,14 +221,45 @@ void CoreAgentController::logInToTressoryWithUser(const std::string& user, const
         sessions->Set(kNotification_LoginFailedStoredUUID, GDictValue::String(storedUUID));
         sessions->Set(kNotification_LoginFailedServerUUID, GDictValue::String(serverUUID));
         PostLoginFailed(code, sessions);
-        return;
+        return true;
     }
     sendLoginFailedNotificationWithErrorCode(code);
+    // The form says every failure; only the one the agent left unanswered
+    // goes on to the alert that offers to try again.
+    if (code != GTimedWaitable::kWaitTimedOutErr)
+        return true;
+    SetError(error, code);
+    return false;
+}
+
+void CoreAgentController::handOnLogIn(const std::string& user, const std::string& password)
+{
+    handOnCommand([this, user, password](TError* error) { return SendLogIn(user, password, error); }, true,
+                  GLocalizedStrings::Get("CommandLogIn"));
 }
 
 void CoreAgentController::logOutTressory()
 {
     (void)withTressoryServerFacade([](GTressoryServerFacade& account) { return account.Logout(); });
+}
+
+void CoreAgentController::handOnLogOut(std::function<void()> loggedOut)
+{
+    handOnCommand(
+        [this, loggedOut](TError* error)
+        {
+            const TUInt32 code =
+                withTressoryServerFacade([](GTressoryServerFacade& account) { return account.Logout(); });
+            if (code == GTimedWaitable::kWaitTimedOutErr)
+            {
+                SetError(error, code);
+                return false;
+            }
+            if (loggedOut)
+                OnTheMainThread(loggedOut);
+            return true;
+        },
+        true, GLocalizedStrings::Get("CommandLogOut"));
 }
 
 std::string CoreAgentController::getCachedUserName()
@@ -246,25 +278,43 @@ void CoreAgentController::sendLoginFailedNotificationWithErrorCode(std::optional
 
 void CoreAgentController::shareTressoryWorkgroup(TUInt32 workgroupID, bool finishedMovingInPlaceFontsToVault)
 {
-    const bool inPlace = workgroupContainsInPlaceFonts(workgroupID);
     if (!finishedMovingInPlaceFontsToVault)
     {
         // The warning in the cloud font-sync library's words.
-        if ((workgroupContainsTempFonts(workgroupID) || inPlace) &&
+        if ((workgroupContainsTempFonts(workgroupID) || workgroupContainsInPlaceFonts(workgroupID)) &&
             !askContinueForInPlaceAndTempFontUsageInTheCloud(kWorkgroupType_FontServer))
             return;
         // Also without such fonts: the move's end goes on with the upload.
         moveInPlaceFontsIntoVault(workgroupID);
         return;
     }
-    if (inPlace)
-    {
-        moveInPlaceFontsIntoVault(workgroupID);
-        return;
-    }
-    TError error;
-    if (!SendShareOfWorkgroup(workgroupID, &error))
-        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+    // The move's end comes on its task's thread: the rest is handed on from
+    // the main thread as the window's Share is, so that an agent that does
+    // not answer holds no thread and leaves no share unsaid.
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    OnTheMainThread(
+        [weak, workgroupID]
+        {
+            const std::shared_ptr<CoreAgentController> self = weak.lock();
+            if (!self)
+                return;
+            self->handOnCommand(
+                [self = self.get(), workgroupID](TError* error)
+                {
+                    bool inPlace = false;
+                    const TUInt32 code =
+                        self->withDataFacade([&](GOrchidraDataFacade& data)
+                                             { return data.WorkgroupContainsLeftInPlaceFonts(workgroupID, inPlace); });
+                    if (code != 0)
+                    {
+                        self->SetError(error, code);
+                        return false;
+                    }
+                    return inPlace ? self->SendMoveInPlaceFontsIntoVault(workgroupID, error)
+                                   : self->SendShareOfWorkgroup(workgroupID, error);
+                },
+                true, GLocalizedStrings::Get("CommandShareLibrary"));
+        });
 }
 
 void CoreAgentController::handOnShareOfWorkgroup(TUInt32 workgroupID)
@@ -290,19 +340,15 @@ void CoreAgentController::handOnShareOfWorkgroup(TUInt32 workgroupID)
                 return SendMoveInPlaceFontsIntoVault(workgroupID, error);
             // The warning is asked on the main thread; the move is handed on
             // once the user goes on.
-            const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-            const auto ask = [weak, workgroupID]
-            {
-                const std::shared_ptr<CoreAgentController> self = weak.lock();
-                if (self && self->askContinueForInPlaceAndTempFontUsageInTheCloud(kWorkgroupType_FontServer))
-                    self->handOnCommand([self = self.get(), workgroupID](TError* failure)
-                                        { return self->SendMoveInPlaceFontsIntoVault(workgroupID, failure); },
-                                        true, GLocalizedStrings::Get("CommandShareLibrary"));
-            };
-            if (!mainThread || mainThread->IsMainThread())
-                ask();
-            else
-                (void)mainThread->Post(ask);
+            OnTheMainThread(
+                [weak, workgroupID]
+                {
+                    const std::shared_ptr<CoreAgentController> self = weak.lock();
+                    if (self && self->askContinueForInPlaceAndTempFontUsageInTheCloud(kWorkgroupType_FontServer))
+                        self->handOnCommand([self = self.get(), workgroupID](TError* failure)
+                                            { return self->SendMoveInPlaceFontsIntoVault(workgroupID, failure); },
+                                            true, GLocalizedStrings::Get("CommandShareLibrary"));
+                });
             return true;
         },
         true, GLocalizedStrings::Get("CommandShareLibrary"));
@@ -347,11 +393,77 @@ bool CoreAgentController::SendUnshareOfWorkgroup(TUInt32 workgroupID, TError* er
 
 void CoreAgentController::replicateTressoryFontsInResponseToUserAction(bool userAction)
 {
+    TError error;
+    if (!SendReplicationOfFonts(userAction, &error))
+        (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+}
+
+bool CoreAgentController::SendReplicationOfFonts(bool userAction, TError* error)
+{
     const auto proxy = boost::make_shared<GTaskProxy>();
     const TUInt32 code = withTressoryServerFacade([&](GTressoryServerFacade& account)
                                                   { return account.ReplicateFonts(proxy, userAction); });
-    if (code != 0)
-        ShowError(code);
+    SetError(error, code);
+    return code == 0;
+}
+
+void CoreAgentController::handOnReplicationOfFonts(bool userAction)
+{
+    handOnCommand(
+        [this, userAction](TError* error)
+        {
+            if (!userAction)
+            {
+                // A local session names no account and refuses replication.
+                std::string account;
+                if (withTressoryServerFacade([&](GTressoryServerFacade& server)
+                                             { return server.GetLoggedInUserName(account); }) != 0 ||
+                    account.empty())
+                    return true;
+            }
+            return SendReplicationOfFonts(userAction, error);
+        },
+        true, userAction ? GLocalizedStrings::Get("CommandSyncFonts") : std::string());
+}
+
+void CoreAgentController::handOnReplicationOfWebFonts(std::function<void()> notStarted)
+{
+    handOnCommand(
+        [this, notStarted](TError* error)
+        {
+            TError refusal;
+            if (replicateMasterFontListAndQuillchestsWithError(&refusal))
+                return true;
+            if (notStarted)
+                OnTheMainThread(notStarted);
+            // Busy: the one that runs is the synchronisation asked for.
+            if (refusal && refusal->code == kWebFontReplicationBusy)
+                return true;
+            if (error != nullptr)
+                *error = refusal;
+            return false;
+        },
+        true, GLocalizedStrings::Get("CommandSynchronizeWebFonts"));
+}
+
+void CoreAgentController::handOnGoogleWebFontsEnabled(bool enabled)
+{
+    handOnCommand(
+        [this, enabled](TError* error)
+        {
+            const std::shared_ptr<OrchidraFacadeWrapper> wrapper = facadeWrapper();
+            if (!wrapper || !wrapper->data)
+                return true;
+            // A refusal is logged, as setGoogleWebFontsEnabled's; only one
+            // left unanswered is named in an alert.
+            const TUInt32 code = wrapper->data->SetGoogleWebFontsEnabled(enabled);
+            CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, code);
+            if (code != GTimedWaitable::kWaitTimedOutErr)
+                return true;
+            SetError(error, code);
+            return false;
+        },
+        true, GLocalizedStrings::Get("EnableGoogleWebFonts"));
 }
 
 std::string CoreAgentController::getLocalizedErrorStringForLoginFailure(TUInt32 code, bool promptDuringCheckForUpdates)

@@ -326,6 +326,27 @@ bool CoreAgentController::deactivateWorkgroupWithID(TUInt32 workgroupID)
         nullptr);
 }
 
+void CoreAgentController::handOnDeactivationOfSystemFonts(std::function<void()> notStarted)
+{
+    handOnCommand(
+        [this, notStarted](TError* error)
+        {
+            const TIds ids{getFirstWorkgroupForType(kWorkgroupType_System)};
+            if (RunActivationTask(
+                    *this, std::make_shared<FontActivationChangeOperation>(),
+                    [&](const boost::shared_ptr<GMacOrchidraTaskProxy>& proxy) {
+                        return withFontManagerFacade([&](GFontManagerFacade& font)
+                                                     { return font.DeactivateWorkgroups(ids, proxy); });
+                    },
+                    error))
+                return true;
+            if (notStarted)
+                OnTheMainThread(notStarted);
+            return false;
+        },
+        true, GLocalizedStrings::Get("CommandDeactivateSystemFonts"));
+}
+
 bool CoreAgentController::setServerPermActive(bool serverPermActive, const std::vector<std::shared_ptr<SetProxy>>& sets,
                                               TError* error)
 {

@@ -191,19 +191,15 @@ void MainWindowController::handleSynchronizeWebFonts()
         return;
     }
     s.replicating = true;
-    TError error;
-    if (s.bridge->replicateMasterFontListAndQuillchestsWithError(&error))
-        return;
-    if (error && error->code == FM_REGISTERED_ERROR_CODE(GWebFontReplicationManager, kBusy))
-    {
-        s.replicating = false;
-        return;
-    }
     // No replication runs after a failed start, so nothing else would
     // clear the flag: synchronising would retry each second for good.
-    if (error)
-        PresentError(error);
-    s.replicating = false;
+    const std::weak_ptr<SState> weak = mState;
+    s.bridge->handOnReplicationOfWebFonts(
+        [weak]
+        {
+            if (const auto state = weak.lock())
+                state->replicating = false;
+        });
 }
 
 void MainWindowController::PresentError(const TError& error)

@@ -30,7 +30,7 @@ void LoginRequest::perform() const
     if (const std::shared_ptr<CoreAgentController> bridge = mBridge ? mBridge() : nullptr)
     {
         const std::pair<std::string, std::string> credentials = mCredentials();
-        bridge->logInToTressoryWithUser(credentials.first, credentials.second);
+        bridge->handOnLogIn(credentials.first, credentials.second);
     }
 }
 

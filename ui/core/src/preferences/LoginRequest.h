@@ -2,8 +2,9 @@
 
 // One login through the agent bridge, as the first-launch wizard's login
 // page and the login window both run it: the user name kept for the next
-// launch, the call posted on the main thread so that the form's busy state
-// is drawn before the call blocks it, and the failure's code and text read
+// launch, the call posted on the main thread after the form's busy state
+// is drawn and handed on from there (the form stays usable while the agent
+// does not answer), and the failure's code and text read
 // from the bridge's login-failed notification. The outcome arrives as the
 // bridge's login notifications, which each form answers in its own way.
 //
@@ -42,7 +43,7 @@ public:
 
     // Keeps the user name for the next launch and posts the call.
     void start(const std::string& user);
-    // Logs in with the form's credentials now.
+    // Hands the login with the form's credentials on now.
     void perform() const;
 
     // The code a login-failed notification carries, 0 without one.

@@ -673,19 +673,21 @@ std::string WizardUpdateViewController::headline()
 // ---- Finished ----
 
 WizardFinishedViewController::WizardFinishedViewController(IWizardFinishedView& view,
-                                                           std::function<bool()> deactivateSystemFonts,
+                                                           FDeactivation deactivateSystemFonts,
                                                            std::function<void()> fontCacheCleaner)
     : mView(view), mDeactivate(std::move(deactivateSystemFonts)), mFontCacheCleaner(std::move(fontCacheCleaner))
 {
 }
 
-std::function<bool()> WizardFinishedViewController::deactivationThrough(FBridgeGetter bridge)
+WizardFinishedViewController::FDeactivation WizardFinishedViewController::deactivationThrough(FBridgeGetter bridge)
 {
-    return [bridge]()
+    return [bridge](std::function<void()> notStarted)
     {
         const std::shared_ptr<CoreAgentController> controller = bridge ? bridge() : nullptr;
-        return controller &&
-               controller->deactivateWorkgroupWithID(controller->getFirstWorkgroupForType(kWorkgroupType_System));
+        if (!controller)
+            return false;
+        controller->handOnDeactivationOfSystemFonts(std::move(notStarted));
+        return true;
     };
 }
 
@@ -725,7 +727,13 @@ void WizardFinishedViewController::continueButtonPressed(FirstLaunchWizardWindow
     mView.setProgressShown(true);
     backButton()->setHidden(true);
     continueButton()->setHidden(true);
-    if (!mDeactivate || !mDeactivate())
+    const std::weak_ptr<bool> alive = mAlive;
+    const auto notStarted = [this, alive]()
+    {
+        if (!alive.expired() && mWaiting)
+            fontDeactivationFinished();
+    };
+    if (!mDeactivate || !mDeactivate(notStarted))
         fontDeactivationFinished();
 }
 

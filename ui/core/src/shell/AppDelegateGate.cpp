@@ -90,10 +90,7 @@ void AppDelegate::newMainWindow()
         if (!mReplicationStartedOnce)
         {
             mReplicationStartedOnce = true;
-            // A local session names no account and refuses replication.
-            const std::optional<std::string> account = bridge->getLoggedInTressoryUserNameWithError(nullptr);
-            if (account && !account->empty())
-                bridge->replicateTressoryFontsInResponseToUserAction(false);
+            bridge->handOnReplicationOfFonts(false);
         }
         if (mLoginWindow)
             mLoginWindow->orderOut();
@@ -133,7 +130,7 @@ void AppDelegate::finishedFirstLaunchWizard()
     if (defaults.GetBool(kWizardEnableGoogleFontsKey))
     {
         if (const std::shared_ptr<CoreAgentController> bridge = MainBridge())
-            bridge->setGoogleWebFontsEnabled(true);
+            bridge->handOnGoogleWebFontsEnabled(true);
         (void)defaults.Remove(kWizardEnableGoogleFontsKey);
     }
 }
@@ -214,9 +211,21 @@ void AppDelegate::logOutTressory()
     const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get();
     if (!presenter || presenter->RunModal(alert) != 0)
         return;
-    if (const std::shared_ptr<CoreAgentController> bridge = MainBridge())
-        bridge->logOutTressory();
-    loggedOutOfTressory(false);
+    const std::shared_ptr<CoreAgentController> bridge = MainBridge();
+    if (!bridge)
+    {
+        loggedOutOfTressory(false);
+        return;
+    }
+    // The windows go once the agent took the logout: until then the window
+    // names it as waiting, and one left unanswered is named in an alert.
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    bridge->handOnLogOut(
+        [weak]
+        {
+            if (const std::shared_ptr<AppDelegate> self = weak.lock())
+                self->loggedOutOfTressory(false);
+        });
 }
 
 void AppDelegate::syncFonts()
@@ -226,7 +235,7 @@ void AppDelegate::syncFonts()
         return;
     main->queueGoogleReplication();
     if (const std::shared_ptr<CoreAgentController> bridge = main->coreAgentController())
-        bridge->replicateTressoryFontsInResponseToUserAction(true);
+        bridge->handOnReplicationOfFonts(true);
 }
 
 // ---- Files opened with the application ----

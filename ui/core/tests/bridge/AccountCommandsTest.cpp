@@ -4,14 +4,19 @@
 // state.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
 #include "GErrorCodeTable.h"
 #include "GFontServerConstants.h"
 #include "GLogCapture.h"
 #include "GOrchidraConfig.h"
+#include "GOrchidraDataFacadeConstants.h"
 #include "GOrchidraFacadeConstants.h"
 #include "GTressoryServerFacade.h"
+#include "GWaitable.h"
+#include "GLocalizedStrings.h"
 #include "LibraryTestSupport.h"
 #include "MoveInPlaceFontsToVaultOperation.h"
 #include "ServerOperations.h"
@@ -282,6 +287,68 @@ TEST_F(AccountCommandsTest, TheLoginStateIsLoggedOutWhenTheAgentCannotSay)
     mAgent.ReplyWithData(F::GetMessageActionString_getLoginState(), Answer(state));
     EXPECT_EQ(1u, mController->getLoginState());
     EXPECT_TRUE(mController->isLoggedInTressory());
+}
+
+// The login forms' login, Log Out, Sync Fonts and the wizard's Google
+// Fonts choice go out without the main thread waiting for the agent: each
+// returns with its request still held, and what it leads to comes once the
+// agent answers. A login the agent left unanswered is said on the form (a
+// failure posted) and named in an alert; Try Again sends it once more.
+TEST_F(AccountCommandsTest, TheAccountActionsLeaveTheMainThreadAndTheirOutcomeComesWithTheAnswer)
+{
+    mStrings->LoadEnglish();
+    const auto loggedIn = Observe(CoreAgentController::kNotification_LoggedInTressory);
+    const auto failed = Observe(CoreAgentController::kNotification_LoginFailedTressory);
+    bool loggedOut = false;
+    struct SCase
+    {
+        const char* name;
+        std::string action;
+        std::function<void()> start;
+        // What it leads to (none: the request going out is all).
+        std::function<bool()> outcome;
+    };
+    const SCase cases[] = {
+        {"log in", F::GetMessageActionString_login(), [&] { mController->handOnLogIn("user@example.com", kPassword); },
+         [&] { return loggedIn->size() == 1; }},
+        {"log out", F::GetMessageActionString_logout(), [&] { mController->handOnLogOut([&] { loggedOut = true; }); },
+         [&] { return loggedOut; }},
+        // Tasks: a refusal would come later, through the task.
+        {"sync fonts", F::GetMessageActionString_replicateFonts(), [&] { mController->handOnReplicationOfFonts(true); },
+         nullptr},
+        {"the wizard's Google Fonts choice", GOrchidraDataFacadeConstants::GetMessageActionString_enableGoogleWebFonts(),
+         [&] { mController->handOnGoogleWebFontsEnabled(true); }, nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mAgent.Hold(c.action);
+        const auto began = std::chrono::steady_clock::now();
+        c.start();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+        const GKVMessage request = TakeRequest(c.action);
+        // The request is out and unanswered: nothing of its outcome yet.
+        mMainThread->RunPending();
+        const bool before = c.outcome && c.outcome();
+        EXPECT_FALSE(before);
+        Finish(request, {});
+        EXPECT_TRUE(!c.outcome || TurnUntil(c.outcome));
+    }
+    EXPECT_TRUE(failed->empty());
+    EXPECT_TRUE(mAlerts->Shown().empty());
+
+    // Unanswered: the form hears of it and an alert names it; Try Again
+    // sends the login again.
+    mAgent.ReplyWithCode(F::GetMessageActionString_login(), GTimedWaitable::kWaitTimedOutErr);
+    mAlerts->Answer({0, 1});
+    mController->handOnLogIn("user@example.com", kPassword);
+    ASSERT_TRUE(TurnUntil([&] { return mAlerts->Shown().size() == 2; }));
+    EXPECT_EQ(2u, failed->size());
+    for (const auto& shown : mAlerts->Shown())
+        EXPECT_NE(std::string::npos, shown.alert.messageText.find(GLocalizedStrings::Get("CommandLogIn")))
+            << shown.alert.messageText;
+    EXPECT_EQ(3u, mAgent.GetReceivedWithAction(F::GetMessageActionString_login()).size());
+    GNotificationCenter::Default().RemoveObserver(this);
 }
 
 TEST_F(AccountCommandsTest, SharingMovesInPlaceFontsIntoTheVaultFirstThenUploads)

@@ -740,7 +740,8 @@ TEST_F(MainWindowControllerTest, ReplicationFlagsProgressAndTheCompletionActionR
             mAgent.ReplyWithCode(V::GetMessageActionString_getIsReplicationRunning(), CoreErrorCodes::kError);
         const size_t alerts = mAlerts->Shown().size();
         mWindow->handleSynchronizeWebFonts();
-        EXPECT_FALSE(mWindow->isReplicating());
+        // Handed on: the flag clears once the agent's refusal came.
+        EXPECT_TRUE(TurnUntil([&] { return !mWindow->isReplicating(); }));
         EXPECT_EQ(c.shown, mAlerts->Shown().size() > alerts);
     }
 }

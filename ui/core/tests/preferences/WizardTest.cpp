@@ -715,9 +715,10 @@ protected:
     {
         mPage = std::make_shared<WizardFinishedViewController>(
             mFinished,
-            [this, accepted]()
+            [this, accepted](std::function<void()> notStarted)
             {
                 ++mRequests;
+                mNotStarted = std::move(notStarted);
                 return accepted;
             },
             [this]() { ++mCleanerRuns; });
@@ -732,6 +733,7 @@ protected:
     std::shared_ptr<RecordingWizardView> mWizardView;
     std::shared_ptr<W> mWizard;
     int mCleanerRuns = 0, mRequests = 0;
+    std::function<void()> mNotStarted;
 };
 
 TEST_F(WizardFinishedTest, FinishRunsTheChosenStepsThenEndsTheWizard)
@@ -742,12 +744,16 @@ TEST_F(WizardFinishedTest, FinishRunsTheChosenStepsThenEndsTheWizard)
         bool deactivate, accepted, clean;
         int requests, cleanerRuns;
         bool waits;
+        // The request went out and the agent refused it (or left it
+        // unanswered) later, instead of an operation's end.
+        bool refusedLater;
     };
     const SCase cases[] = {
-        {"both boxes off", false, true, false, 0, 0, false},
-        {"cleaner only", false, true, true, 0, 1, false},
-        {"a refused deactivation", true, false, false, 1, 0, false},
-        {"deactivation then cleaner", true, true, true, 1, 1, true},
+        {"both boxes off", false, true, false, 0, 0, false, false},
+        {"cleaner only", false, true, true, 0, 1, false, false},
+        {"a refused deactivation", true, false, false, 1, 0, false, false},
+        {"deactivation then cleaner", true, true, true, 1, 1, true, false},
+        {"a deactivation refused later", true, true, true, 1, 1, true, true},
     };
     for (const SCase& c : cases)
     {
@@ -772,8 +778,14 @@ TEST_F(WizardFinishedTest, FinishRunsTheChosenStepsThenEndsTheWizard)
             EXPECT_EQ(mCleanerRuns, 0);
             EXPECT_EQ(mDelegate->finished, finished);
             int other = 0;
-            GNotificationCenter::Default().Post(
-                {FontActivationChangeOperation::kNotification_FontActivationChangeOperationDone, &other, {}, nullptr});
+            if (c.refusedLater)
+                mNotStarted();
+            else
+                GNotificationCenter::Default().Post(
+                    {FontActivationChangeOperation::kNotification_FontActivationChangeOperationDone,
+                     &other,
+                     {},
+                     nullptr});
             EXPECT_FALSE(mWizardView->cont.isHidden());
         }
         EXPECT_EQ(mCleanerRuns, c.cleanerRuns);

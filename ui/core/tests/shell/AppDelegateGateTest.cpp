@@ -247,7 +247,8 @@ TEST_F(AppDelegateGateTest, LogoutPathsShowTheLoginWindowOrOnlyForget)
     EXPECT_TRUE(mDelegate->loggedIn());
     mAlerts->Answer({0});
     mDelegate->logOutTressory();
-    EXPECT_FALSE(mDelegate->loggedIn());
+    // The windows go once the agent took the logout.
+    EXPECT_TRUE(TurnUntil([&] { return !mDelegate->loggedIn(); }));
     EXPECT_EQ(1u, failures->size()) << "the user's own logout posts no failure";
 }
 

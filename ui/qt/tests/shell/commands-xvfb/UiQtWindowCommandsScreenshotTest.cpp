@@ -34,6 +34,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -117,6 +118,10 @@
 #include "UiQtWebEngine.h"
 #include "UiQtWebPreviewSupport.h"
 #include "WebPreviewController.h"
+#include "WizardPages.h"
+#include "TressoryLoginWindow.h"
+#include "IAppDelegate.h"
+#include "GFontWorkgroupTableDef.h"
 #include "UiQtScreenshotSupport.h"
 #include "FmSqliteWriteHolder.h"
 #include "FmTestSandbox.h"
@@ -875,6 +880,158 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     for (int row = 0; row < fonts->numberOfRows(); ++row)
         EXPECT_NE(fonts->model()->index(row, 2).data().toString().toStdString(), deleted);
     openView("once the agent answers again");
+}
+
+// The account and setup actions during a stop past the link's wait (6 s
+// here): a login from the login window, Sync Fonts, Synchronize Web Fonts,
+// the setup wizard's deactivation of the System Fonts library and the
+// share at the end of a move of in-place fonts (its task's thread) each
+// hold the window no longer than a second, its loop never stands still for
+// a second, the View menu opens within one, and the status bar names each
+// while it waits; the login, first in line, is named in an alert once the
+// link gives up on it. Once the agent goes on each has ended: the login
+// form shows the outcome and takes input again, the wizard hears the
+// deactivation's end, and one the agent left unanswered is named in an
+// alert.
+TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAlert)
+{
+    const UiQtShorterAnswerWait shorterWait(6000);
+
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
+    QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
+    ASSERT_TRUE(bridge && notice);
+    const auto alertNaming = [&](const std::string& name)
+    {
+        for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
+            if (alert->isVisible() && alert->text().contains(QString::fromStdString(name)))
+                return true;
+        return false;
+    };
+    const auto named = [&](const std::string& name)
+    { return notice->isVisible() && notice->text().contains(QString::fromStdString(name)); };
+
+    // The login window over the window's bridge, as the start shows it to a
+    // user without a session.
+    const std::shared_ptr<TressoryLoginWindowController> loginWindow =
+        TressoryLoginWindow::makeController([bridge] { return bridge; });
+    loginWindow->showWindowWithLoginState(2);
+    TressoryLoginWindow* login = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* form = dynamic_cast<TressoryLoginWindow*>(top); form && form->isVisible())
+            login = form;
+    ASSERT_NE(login, nullptr);
+    login->userNameField()->setText("designer@example.com");
+    login->passwordField()->setText("secret");
+    ASSERT_TRUE(login->logInButton()->isEnabled());
+
+    // The wizard's last page with its box checked, over the window's bridge.
+    class SFinishedView : public IWizardFinishedView
+    {
+    public:
+        bool deactivateSystemFontsChecked() const override { return true; }
+        bool cleanFontCachesChecked() const override { return false; }
+        void setProgressShown(bool) override {}
+    } finishedView;
+    GWizardButtonState cancel, back, finish;
+    WizardFinishedViewController finished(
+        finishedView, WizardFinishedViewController::deactivationThrough([bridge] { return bridge; }), nullptr);
+    finished.setButtons(&cancel, &back, &finish);
+    FirstLaunchWizardWindowController wizard(nullptr, {});
+    const TUInt32 libraryID = bridge->getFirstWorkgroupForType(kWorkgroupType_LocalPersonal);
+    std::thread moveEnd;
+
+    struct SCommand
+    {
+        const char* nameKey;
+        std::function<void()> start;
+        // What the user sees once it ran (none: its end is its name leaving
+        // the status bar).
+        std::function<bool()> done;
+    };
+    const SCommand commands[] = {
+        {"CommandLogIn", [&] { QTest::mouseClick(login->logInButton(), Qt::LeftButton); },
+         [&] {
+             return login->userNameField()->isEnabled() &&
+                    (!login->errorLabel()->text().isEmpty() || !login->isVisible());
+         }},
+        {"CommandSyncFonts", [] { GAppDelegate::Get()->syncFonts(); }, nullptr},
+        {"CommandSynchronizeWebFonts", [&] { mController->handleSynchronizeWebFonts(); }, nullptr},
+        {"CommandDeactivateSystemFonts",
+         [&]
+         {
+             finished.continueButtonPressed(wizard);
+             EXPECT_TRUE(finished.waitingForDeactivation());
+         },
+         [&] { return !finished.waitingForDeactivation() && !finish.isHidden(); }},
+        {"CommandShareLibrary",
+         [&] { moveEnd = std::thread([&] { bridge->shareTressoryWorkgroup(libraryID, true); }); }, nullptr},
+    };
+
+    WaitUntilTheAgentIsQuiet(mAgent.GetPid());
+    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    QElapsedTimer stopped;
+    stopped.start();
+    // The window's loop, timed throughout the stop.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGap = 0;
+    QTimer ping;
+    QObject::connect(&ping, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ping.start(50);
+    QElapsedTimer clock;
+    for (const SCommand& command : commands)
+    {
+        clock.restart();
+        command.start();
+        EXPECT_LT(clock.elapsed(), 1000) << GLocalizedStrings::Get(command.nameKey) << " held the window";
+    }
+    if (moveEnd.joinable())
+        moveEnd.join();
+    for (const SCommand& command : commands)
+    {
+        const std::string name = GLocalizedStrings::Get(command.nameKey);
+        EXPECT_TRUE(UiQtTurn([&] { return named(name); }, 3000))
+            << "the status bar does not name " << name << ": " << notice->text().toStdString();
+    }
+    // The form waits for its outcome without holding the window.
+    EXPECT_FALSE(login->userNameField()->isEnabled());
+    ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
+    (void)Grab("account-actions-during-a-stop.png");
+    // Past the link's wait the first in line is named in an alert. The menu
+    // is opened again once it is up: an alert that comes up takes the
+    // focus, and with it an open menu.
+    const auto anyNamed = [&]
+    {
+        for (const SCommand& command : commands)
+            if (alertNaming(GLocalizedStrings::Get(command.nameKey)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(UiQtTurn(anyNamed, 30000)) << "the first command in line, left unanswered, was dropped";
+    EXPECT_GT(stopped.elapsed(), 6000);
+    ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
+    ping.stop();
+    EXPECT_LT(longestGap, 1000) << "the window's loop stood still during the stop";
+    mAgent.Signal(SIGCONT);
+
+    for (const SCommand& command : commands)
+    {
+        const std::string name = GLocalizedStrings::Get(command.nameKey);
+        EXPECT_TRUE(
+            UiQtTurn([&] { return alertNaming(name) || (!named(name) && (!command.done || command.done())); }, 40000))
+            << name << " neither done nor named in an alert";
+    }
+    EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 20000)) << "the notice stays";
+    loginWindow->orderOut();
+    (void)Grab("account-actions-after-the-stop.png");
+    // The sandbox's program has no cloud account: the agent refuses what
+    // needs one, in a sheet on the window the user answers first.
+    for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
+        if (alert->isVisible() && alert->windowModality() == Qt::WindowModal)
+            QTest::mouseClick(alert->findChild<QAbstractButton*>("alertButton0"), Qt::LeftButton);
+    ExpectTheViewMenuOpensWithin(1000, "once the agent answers again");
 }
 
 TEST_F(WindowCommandsTest, NewLibrarySetAndSmartSetFromToolbarAndFileMenu)
