@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -111,6 +112,28 @@ public:
 
 private:
     SIPCSettings mUsual;
+};
+
+// The longest the window's loop went without a turn, from Start() on.
+class UiQtLoopGapWatch
+{
+public:
+    UiQtLoopGapWatch()
+    {
+        QObject::connect(&mTick, &QTimer::timeout, [this] { mLongest = std::max(mLongest, mSinceTick.restart()); });
+    }
+    void Start(int everyMs = 50)
+    {
+        mSinceTick.start();
+        mTick.start(everyMs);
+    }
+    void Stop() { mTick.stop(); }
+    qint64 Longest() const { return mLongest; }
+
+private:
+    QElapsedTimer mSinceTick;
+    QTimer mTick;
+    qint64 mLongest = 0;
 };
 
 class UiQtProgramWindow

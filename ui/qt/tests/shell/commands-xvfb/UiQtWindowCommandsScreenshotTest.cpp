@@ -702,12 +702,8 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     ASSERT_TRUE(holder.Hold()) << "sqlite3 did not start or get the write lock";
     mAgent.Signal(SIGSTOP);
 
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    qint64 longestGap = 0;
-    QTimer ping;
-    QObject::connect(&ping, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    ping.start(50);
+    UiQtLoopGapWatch loop;
+    loop.Start();
     QElapsedTimer clock;
     const auto heldFor = [&](const char* what)
     {
@@ -719,7 +715,7 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     ShowLibrary();
     ASSERT_FALSE(HasFatalFailure());
     UiQtTurn([] { return false; }, 1500);
-    EXPECT_LT(longestGap, 1000) << "the previews held the window";
+    EXPECT_LT(loop.Longest(), 1000) << "the previews held the window";
 
     LibraryOutlineView* libraries = mPanes->libraryList();
     if (setRow() < 0)
@@ -754,13 +750,13 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     EXPECT_EQ("Held Renamed", rowText()) << "the row went back to the stored name during the stop";
 
     UiQtTurn([] { return false; }, 2000);
-    EXPECT_LT(longestGap, 1000) << "the window's loop stood still";
+    EXPECT_LT(loop.Longest(), 1000) << "the window's loop stood still";
     QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible()) << "the window says nothing of the agent";
     EXPECT_EQ(0, ActiveGaramondFiles());
     (void)Grab("write-lock-held.png");
-    ping.stop();
+    loop.Stop();
 
     holder.Release();
     mAgent.Signal(SIGCONT);
@@ -974,12 +970,8 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     QElapsedTimer stopped;
     stopped.start();
     // The window's loop, timed throughout the stop.
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    qint64 longestGap = 0;
-    QTimer ping;
-    QObject::connect(&ping, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    ping.start(50);
+    UiQtLoopGapWatch loop;
+    loop.Start();
     QElapsedTimer clock;
     for (const SCommand& command : commands)
     {
@@ -1012,8 +1004,8 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     EXPECT_TRUE(UiQtTurn(anyNamed, 30000)) << "the first command in line, left unanswered, was dropped";
     EXPECT_GT(stopped.elapsed(), 6000);
     ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
-    ping.stop();
-    EXPECT_LT(longestGap, 1000) << "the window's loop stood still during the stop";
+    loop.Stop();
+    EXPECT_LT(loop.Longest(), 1000) << "the window's loop stood still during the stop";
     mAgent.Signal(SIGCONT);
 
     for (const SCommand& command : commands)

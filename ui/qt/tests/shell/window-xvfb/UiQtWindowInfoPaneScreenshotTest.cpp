@@ -596,17 +596,13 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
                             [&] { return !keywordListed(); }}};
 
     // The longest the window's loop went without a turn while stopped.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    UiQtLoopGapWatch loop;
     mAgent.Signal(SIGSTOP);
     // The agent goes on whatever the test does, so that it can be ended.
     const std::shared_ptr<void> resume(nullptr, [&](void*) { mAgent.Signal(SIGCONT); });
     QElapsedTimer stopped;
     stopped.start();
-    sinceTick.start();
-    tick.start(20);
+    loop.Start(20);
     for (const SCase& c : cases)
     {
         QElapsedTimer clock;
@@ -617,8 +613,8 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
     }
     // Past the link's wait, the window still turns.
     UiQtTurn([&] { return stopped.elapsed() >= 10000; }, 15000);
-    tick.stop();
-    EXPECT_LT(longestGap, 1000) << "the window stood still while the agent was stopped";
+    loop.Stop();
+    EXPECT_LT(loop.Longest(), 1000) << "the window stood still while the agent was stopped";
     EXPECT_TRUE(Save(mInfo.tabs, "attributes-deletion-and-reset-during-a-stop.png"));
     mAgent.Signal(SIGCONT);
 
