@@ -744,6 +744,14 @@
         <translation>Application Not Found</translation>
     </message>
     <message>
+        <source>RelaunchFailedTitle</source>
+        <translation>Tressory Lumera could not open itself again.</translation>
+    </message>
+    <message>
+        <source>RelaunchFailedMessage</source>
+        <translation>It quits now. Open it again yourself to go on.</translation>
+    </message>
+    <message>
         <source>HostAppsLaunchedErrorMsgText</source>
         <translation>Restart the applications whose plug-ins changed.</translation>
     </message>

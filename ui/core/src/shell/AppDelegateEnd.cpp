@@ -2,10 +2,13 @@
 // and the stop of the agent.
 #include "AppDelegate.h"
 
+#include "CoreAgentController.h"
+#include "GLocalizedStrings.h"
 #include "GMainThread.h"
 #include "GNotificationCenter.h"
 #include "GTeardownTable.h"
 #include "GUserDefaults.h"
+#include "IAlertPresenter.h"
 
 void AppDelegate::applicationWillTerminate()
 {
@@ -49,7 +52,21 @@ void AppDelegate::restartApplication()
 {
     const std::vector<std::string> arguments = {mServices.process->programPath(),
                                                 std::to_string(mServices.process->processID())};
-    (void)mServices.process->launchDetached(mServices.process->relaunchToolPath(), arguments);
+    // Without its helper the program would end and not come back: the user
+    // is told so before it ends.
+    if (!mServices.process->launchDetached(mServices.process->relaunchToolPath(), arguments))
+    {
+        CoreAgentController::logString("The program's relaunch helper did not start: it ends without coming back");
+        if (const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get())
+        {
+            SAlert alert;
+            alert.style = SAlert::kStyle_Critical;
+            alert.messageText = GLocalizedStrings::Get("RelaunchFailedTitle");
+            alert.informativeText = GLocalizedStrings::Get("RelaunchFailedMessage");
+            alert.buttons = {GLocalizedStrings::Get("Quit")};
+            (void)presenter->RunModal(alert);
+        }
+    }
     terminate();
 }
 

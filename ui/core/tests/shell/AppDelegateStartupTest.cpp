@@ -459,6 +459,15 @@ TEST_F(AppDelegateStartupTest, ARelaunchHandsTheHelperTheProgramAndThisProcessTh
     EXPECT_EQ("/opt/corvanta/bin/TressoryRelaunch", mProcess->launches[0].program);
     EXPECT_EQ((std::vector<std::string>{"/opt/corvanta/bin/TressoryLumera", "4242"}), mProcess->launches[0].arguments);
     EXPECT_EQ((std::vector<std::string>{"launch", "terminate"}), order);
+    EXPECT_TRUE(mAlerts->Shown().empty());
+
+    // A helper that could not be started is said before the program ends.
+    order.clear();
+    mProcess->launchSucceeds = false;
+    mDelegate->restartApplication();
+    EXPECT_EQ((std::vector<std::string>{"launch", "terminate"}), order);
+    ASSERT_EQ(1u, mAlerts->Shown().size());
+    EXPECT_EQ("RelaunchFailedTitle", mAlerts->Shown()[0].alert.messageText);
 }
 
 TEST_F(AppDelegateStartupTest, ArchiveNamesUseHyphensAndTheTwentyFourHourClockInEveryLocale)

@@ -147,8 +147,9 @@ public:
         launches.push_back({program, arguments});
         if (order)
             order->push_back("launch");
-        return true;
+        return launchSucceeds;
     }
+    bool launchSucceeds = true;
     std::string programPath() override { return "/opt/corvanta/bin/TressoryLumera"; }
     TSInt64 processID() override { return 4242; }
     std::string relaunchToolPath() override { return "/opt/corvanta/bin/TressoryRelaunch"; }
