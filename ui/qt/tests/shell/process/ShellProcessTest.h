@@ -78,8 +78,15 @@ protected:
             return ::testing::AssertionSuccess();
         const std::string log = FcAgentProcess::LogText();
         const std::string own = ProgramLog();
+        // What of a relaunch still runs, and in which state: the helper
+        // waiting, the program started and stuck, or neither.
+        std::string adopted;
+        for (const char* name : {"TressoryRelaunch", "TressoryLumera"})
+            for (const pid_t pid : fm_program::ChildrenRunning(name))
+                adopted += std::string(" ") + name + " " + std::to_string(pid) + " [" + FmReadProcessFile(pid, "stat") +
+                           "]";
         return ::testing::AssertionFailure()
-               << "no main window; windows:" << WindowsOnScreen() << "\nstatus: "
+               << "no main window; windows:" << WindowsOnScreen() << "\nadopted:" << adopted << "\nstatus: "
                << (program && program->HasExited() ? std::to_string(program->WaitForExit(0)) : "running")
                << "\noutput:\n"
                << (program ? program->Output() : std::string()) << "\nagent log tail:\n"
