@@ -319,7 +319,9 @@ private slots:
         emit view->aboutToShow();
         QCOMPARE(similar->text(), close);
         similar->trigger();
-        QVERIFY(!kinseeker->isShowingKinseeker());
+        // The window puts a close off while any of its views still moves
+        // (the preview panel's, the splits'), not only these two.
+        QTRY_VERIFY(!kinseeker->isShowingKinseeker());
         emit view->aboutToShow();
         QCOMPARE(similar->text(), open);
         emit view->aboutToHide();
