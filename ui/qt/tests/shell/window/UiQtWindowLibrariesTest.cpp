@@ -402,7 +402,7 @@ private slots:
         // Closed and opened again while still indexing: no notice now.
         QTRY_VERIFY(!kinseeker->isAnimatingViews());
         kinseeker->exitKinseeker();
-        QTRY_VERIFY(!kinseeker->isAnimatingViews());
+        QTRY_VERIFY(!kinseeker->isShowingKinseeker() && !kinseeker->isAnimatingViews());
         similar->trigger();
         QVERIFY(kinseeker->isShowingKinseeker());
         QTest::qWait(200);
@@ -411,7 +411,7 @@ private slots:
         bridge->handleKinseekerIndexingStoppedNotification();
         QTRY_VERIFY(!mController->kinseekerIndexing());
         kinseeker->exitKinseeker();
-        QTRY_VERIFY(!kinseeker->isAnimatingViews());
+        QTRY_VERIFY(!kinseeker->isShowingKinseeker() && !kinseeker->isAnimatingViews());
     }
 
     void theMainSplitGivesAResizeToTheMiddleAndKeepsItsDividersInLimits()

@@ -283,8 +283,9 @@ void ShowPanel(ListHost& host, const std::shared_ptr<FontProxy>& dejaVu)
     EXPECT_EQ(controller.currentUIHeight(), panel.height());
     EXPECT_EQ(area->matchedFontView()->fontProxy(), dejaVu);
 
+    // A close while the view still moves is put off until it stops.
     controller.exitKinseeker();
-    ASSERT_TRUE(UiQtTurn([&] { return !controller.isAnimatingViews(); }, 5000));
+    ASSERT_TRUE(UiQtTurn([&] { return !controller.isShowingKinseeker() && !controller.isAnimatingViews(); }, 5000));
     UiQtTurn([] { return false; }, 300);
     EXPECT_TRUE(window.grab().save(Picture("panel-hidden.png")));
     EXPECT_FALSE(controller.isShowingKinseeker());
