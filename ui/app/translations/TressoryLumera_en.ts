@@ -600,12 +600,48 @@
         <translation>The agent may be stopped or busy. Try again to hand the command on once more; it is done once the agent answers.</translation>
     </message>
     <message>
+        <source>AgentRefusedCommandFormat</source>
+        <translation>The font agent refused “%1”, so it was not done.</translation>
+    </message>
+    <message>
+        <source>AgentRefusedCommandInfo</source>
+        <translation>Its answer: %1 (%2). Try the command again; if it is refused again, the program's log says more.</translation>
+    </message>
+    <message>
+        <source>CommandUnnamed</source>
+        <translation>a change</translation>
+    </message>
+    <message>
         <source>AgentDoesNotAnswerAtStart</source>
         <translation>The font agent does not answer.</translation>
     </message>
     <message>
         <source>AgentDoesNotAnswerAtStartInfo</source>
         <translation>The agent (Typewarden) runs but is stopped or busy. The window opens once it answers again; Cancel quits, and the program may be started later.</translation>
+    </message>
+    <message>
+        <source>CommandRenameLibrary</source>
+        <translation>Rename Library</translation>
+    </message>
+    <message>
+        <source>CommandRenameSet</source>
+        <translation>Rename Set</translation>
+    </message>
+    <message>
+        <source>CommandRenameSmartSet</source>
+        <translation>Rename Smart Set</translation>
+    </message>
+    <message>
+        <source>CommandRefreshActiveFonts</source>
+        <translation>Refresh Active Fonts</translation>
+    </message>
+    <message>
+        <source>CommandActivateSets</source>
+        <translation>Activate Sets</translation>
+    </message>
+    <message>
+        <source>CommandDeactivateSets</source>
+        <translation>Deactivate Sets</translation>
     </message>
     <message>
         <source>CommandNewSet</source>

@@ -514,7 +514,8 @@ public:
     // Off the main thread it runs at once. A named command (its menu
     // title) is said in the status bar while it waits, and one the agent
     // left unanswered (kWaitTimedOutErr) is named in an alert that offers
-    // to hand it on again, never dropped in silence.
+    // to hand it on again, never dropped in silence. A refusal that the
+    // error table keeps quiet or does not know is named in an alert too.
     typedef std::function<bool(TError* error)> FCommand;
     void handOnCommand(FCommand command, bool showRefusal = true, const std::string& name = std::string());
     // The window's set activation commands, from the library pane and the
@@ -954,6 +955,7 @@ private:
     // Main thread: the alert naming a command the agent left unanswered;
     // Try Again hands it on once more.
     void OfferToTryAgain(FCommand command, const std::string& name);
+    void SayRefused(const std::string& name, TUInt32 code);
     // The repair requests, with the library whose missing fonts are searched
     // (none: the single font only).
     bool SendRepairOfFont(TUInt32 fontID, const std::string& newLocation, std::optional<TUInt32> othersInWorkgroup,

@@ -62,6 +62,10 @@ public:
     // The "VDSErrors" text of the name, else of "Standalone::" and the name,
     // else the bare name.
     static std::string localizedErrorString(const std::string& errorName);
+    // The last code this thread turned into no error (a row the table keeps
+    // quiet, such as a locked database), cleared by the call: a command that
+    // was handed on has no caller left to read that code, and asks for it.
+    static TUInt32 takeQuietCode();
 
     // Any thread: shows the error (see above); YES exactly when the error is
     // unexpected, and so not shown. NO for no error.
@@ -74,6 +78,9 @@ public:
     void alertSheetDidEnd(int returnCode, const TError& error);
     // NO for the held-back codes.
     bool shouldContinueWithErrorState(const TError& error);
+    // Whether shouldStopErrorAlert shows the error: neither held back nor
+    // unexpected.
+    bool wouldShowAlert(const TError& error);
     // Main thread: a check of a pane before a request, from its dictionary.
     void showClientErrorWithDictionary(const GDictionaryPtr& dictionary, void* window);
     std::string messageTextForKey(const std::string& key);

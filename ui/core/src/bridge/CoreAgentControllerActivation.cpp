@@ -5,12 +5,15 @@
 
 #include "CoreAgentController.h"
 
+#include <cstdio>
+
 #include <boost/make_shared.hpp>
 
 #include "AgentAnswerWatch.h"
 #include "CoreErrorCodes.h"
 #include "FontActivationChangeOperation.h"
 #include "FontProxies.h"
+#include "GErrorCodeRegistry.h"
 #include "GFontManagerFacade.h"
 #include "GFontQuery.h"
 #include "GLocalizedStrings.h"
@@ -26,6 +29,7 @@
 #include "IMainWindowContext.h"
 #include "LibraryProxies.h"
 #include "OperationQueue.h"
+#include "OrchidraErrors.h"
 #include "OrchidraFacadeWrapper.h"
 
 const char* const CoreAgentController::kSomeFontsCouldntActivateSuppressionKey =
@@ -137,20 +141,53 @@ void CoreAgentController::handOnCommand(FCommand command, bool showRefusal, cons
         [this, command, showRefusal, name]
         {
             TError error;
-            if (command(&error) || !error || !showRefusal)
+            (void)OrchidraErrors::takeQuietCode();
+            const bool done = command(&error);
+            // A code the table keeps quiet still means the command was not
+            // done; with no code and no error the user declined it.
+            const TUInt32 quiet = OrchidraErrors::takeQuietCode();
+            if (done || !showRefusal || (!error && quiet == 0))
                 return;
             const std::weak_ptr<CoreAgentController> weak = weak_from_this();
-            const auto show = [weak, command, name, error]
+            const std::string shownName = name.empty() ? GLocalizedStrings::Get("CommandUnnamed") : name;
+            const auto show = [weak, command, shownName, error, quiet]
             {
                 const std::shared_ptr<CoreAgentController> self = weak.lock();
-                if (self && !name.empty() && error->code == GTimedWaitable::kWaitTimedOutErr)
-                    self->OfferToTryAgain(command, name);
+                if (!self)
+                    return;
+                const std::shared_ptr<OrchidraErrors> errors = OrchidraErrors::sharedInstance();
+                if (error && error->code == GTimedWaitable::kWaitTimedOutErr)
+                    self->OfferToTryAgain(command, shownName);
+                else if (errors->wouldShowAlert(error))
+                    (void)errors->shouldStopErrorAlert(error);
                 else
-                    (void)OrchidraErrors::sharedInstance()->shouldStopErrorAlert(error);
+                    self->SayRefused(shownName, error ? error->code : quiet);
             };
             OnTheMainThread(show);
         },
         name);
+}
+
+// A refusal the error table would not show (a quiet, held-back or unknown
+// code): nobody waits for the command's answer any more, so it is said here.
+void CoreAgentController::SayRefused(const std::string& name, TUInt32 code)
+{
+    const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get();
+    if (!presenter)
+        return;
+    char hex[16];
+    (void)std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
+    SAlert alert;
+    alert.style = SAlert::kStyle_Warning;
+    alert.messageText = GStringUtils::StringReplace(GLocalizedStrings::Get("AgentRefusedCommandFormat"), "%1", name);
+    alert.informativeText = GStringUtils::StringReplace(
+        GStringUtils::StringReplace(GLocalizedStrings::Get("AgentRefusedCommandInfo"), "%1",
+                                    OrchidraErrors::localizedErrorString(GetNameForErrorCode(code))),
+        "%2", hex);
+    alert.buttons = {GLocalizedStrings::Get("OK")};
+    alert.leavesWindowWorking = true;
+    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
+    presenter->BeginSheet(alert, window ? window->GetWindow() : nullptr, [](int) {});
 }
 
 void CoreAgentController::OfferToTryAgain(FCommand command, const std::string& name)
@@ -193,7 +230,8 @@ void CoreAgentController::handOnActivationOfSets(const std::vector<std::shared_p
             return smartSets.empty() ||
                    (deactivate ? deactivateSmartSets(smartSets, error)
                                : activateSmartSets(smartSets, activationMode, overrideSystem, overrideConflict, error));
-        });
+        },
+        true, GLocalizedStrings::Get(activationMode == 0 ? "CommandDeactivateSets" : "CommandActivateSets"));
 }
 
 void CoreAgentController::afterHandedOnCommands(std::function<void()> then)

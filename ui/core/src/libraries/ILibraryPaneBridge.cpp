@@ -13,7 +13,8 @@ void CoreAgentLibraryPaneBridge::renameLibrary(const std::shared_ptr<WorkgroupPr
         return;
     CoreAgentController* controller = mBridge.get();
     controller->handOnCommand([controller, workgroupID = library->workgroupID(), name = library->name()](
-                                  TError* failure) { return controller->renameLibrary(workgroupID, name, failure); });
+                                  TError* failure) { return controller->renameLibrary(workgroupID, name, failure); },
+                              true, GLocalizedStrings::Get("CommandRenameLibrary"));
 }
 
 void CoreAgentLibraryPaneBridge::renameSet(const std::shared_ptr<SetProxy>& set)
@@ -22,14 +23,16 @@ void CoreAgentLibraryPaneBridge::renameSet(const std::shared_ptr<SetProxy>& set)
         return;
     CoreAgentController* controller = mBridge.get();
     controller->handOnCommand([controller, setID = set->coreAgentID(), name = set->name()](TError* failure)
-                              { return controller->renameSet(setID, name, failure); });
+                              { return controller->renameSet(setID, name, failure); },
+                              true, GLocalizedStrings::Get("CommandRenameSet"));
 }
 
 void CoreAgentLibraryPaneBridge::renameSmartSet(SmartSetProxy& smartSet)
 {
     CoreAgentController* controller = mBridge.get();
     controller->handOnCommand([controller, smartSetID = smartSet.coreAgentID(), name = smartSet.name()](TError* failure)
-                              { return controller->renameSmartSet(smartSetID, name, failure); });
+                              { return controller->renameSmartSet(smartSetID, name, failure); },
+                              true, GLocalizedStrings::Get("CommandRenameSmartSet"));
 }
 
 bool CoreAgentLibraryPaneBridge::addANewLibrary(const std::shared_ptr<WorkgroupProxy>& library, TSInt32 type, TError*)
@@ -124,7 +127,8 @@ bool CoreAgentLibraryPaneBridge::refreshActivatedFontsWithError(TError* error)
     (void)error;
     CoreAgentController* controller = mBridge.get();
     controller->handOnCommand([controller](TError* failure)
-                              { return controller->refreshActivatedFontsWithError(failure); });
+                              { return controller->refreshActivatedFontsWithError(failure); },
+                              true, GLocalizedStrings::Get("CommandRefreshActiveFonts"));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "CoreErrorCodes.h"
 #include "GErrorCodeRegistry.h"
@@ -90,6 +91,7 @@ std::string GenericDescription()
 
 std::mutex sSharedLock;
 std::shared_ptr<OrchidraErrors> sShared;
+thread_local TUInt32 tQuietCode = 0;
 }  // namespace
 
 std::shared_ptr<OrchidraErrors> OrchidraErrors::sharedInstance()
@@ -120,6 +122,8 @@ OrchidraErrors::TError OrchidraErrors::createCoreAgentErrorWithCode(TUInt32 code
     switch (row != nullptr ? row->treatment : kTreatment_Unexpected)
     {
         case kTreatment_None:
+            if (code != 0)
+                tQuietCode = code;
             return std::nullopt;
         case kTreatment_Fixed:
             error.message = GLocalizedStrings::Get(row->messageKey);
@@ -147,6 +151,11 @@ OrchidraErrors::TError OrchidraErrors::createCoreAgentErrorWithCode(TUInt32 code
             break;
     }
     return error;
+}
+
+TUInt32 OrchidraErrors::takeQuietCode()
+{
+    return std::exchange(tQuietCode, 0);
 }
 
 std::string OrchidraErrors::localizedErrorString(const std::string& errorName)
@@ -232,6 +241,11 @@ void OrchidraErrors::alertSheetDidEnd(int, const TError& error)
     if (error && error->code == kDatabaseCorrupted)
         if (const std::shared_ptr<IApplicationShell> shell = GApplicationShell::Get())
             shell->Terminate();
+}
+
+bool OrchidraErrors::wouldShowAlert(const TError& error)
+{
+    return error && shouldContinueWithErrorState(error) && error->message.find(GenericDescription()) == std::string::npos;
 }
 
 bool OrchidraErrors::shouldContinueWithErrorState(const TError& error)

@@ -160,8 +160,8 @@ TEST_F(ActivationCommandsTest, EdgeCasesOfTheCommands)
 // The window's set command runs static sets, then smart sets, as one
 // command, for activations and deactivations alike. Static sets of two
 // libraries are refused: the command ends there, and the smart sets are
-// not sent. (That refusal is the generic one, which the presenter holds
-// back: no alert at all, where two commands once could show two.)
+// not sent. That refusal is one the error table does not show: the command
+// names it in one alert, where two commands once could show two.
 TEST_F(ActivationCommandsTest, TheSetsCommandStopsAtTheStaticSetsRefusal)
 {
     // Smart set 40 finds face 2.
@@ -182,9 +182,13 @@ TEST_F(ActivationCommandsTest, TheSetsCommandStopsAtTheStaticSetsRefusal)
     EXPECT_EQ((std::vector<std::string>{"deactivateFonts [1]", "deactivateFonts [2]"}), Sent());
     EXPECT_TRUE(mAlerts->Shown().empty());
 
+    mStrings->Set("Localizable", "AgentRefusedCommandFormat", "Refused %1.");
+    mStrings->Set("Localizable", "CommandActivateSets", "Activate Sets");
     run({Set(10), Set(12)}, 3);
     EXPECT_TRUE(Sent().empty()) << "the smart sets went after the static sets' refusal";
-    EXPECT_TRUE(mAlerts->Shown().empty());
+    ASSERT_TRUE(TurnUntil([&] { return !mAlerts->Shown().empty(); }));
+    EXPECT_FALSE(TurnUntil([&] { return mAlerts->Shown().size() > 1; }, 200));
+    EXPECT_EQ("Refused Activate Sets.", mAlerts->Shown()[0].alert.messageText);
 }
 
 TEST_F(ActivationCommandsTest, AnUnknownSetsStateIsZeroWithoutAnError)

@@ -340,6 +340,58 @@ TEST_F(LibraryCommandsTest, ARefusedLibraryCreationLeavesTheIdAndReportsTheCode)
     EXPECT_EQ(5u, library->workgroupID());
 }
 
+// A handed-on command has no caller left to read its refusal: every code
+// that ends it is said, those the error table keeps quiet, holds back or does
+// not know in an alert naming the command; a command declined without a code
+// stays silent.
+TEST_F(LibraryCommandsTest, EveryRefusalOfAHandedOnCommandIsSaid)
+{
+    mStrings->Set("Localizable", "AgentRefusedCommandFormat", "Refused %1.");
+    mStrings->Set("Localizable", "AgentRefusedCommandInfo", "Answer %1 %2");
+    mStrings->Set("Localizable", "SelectedFontsCannotBeRemoved", "Cannot remove them.");
+    struct SCase
+    {
+        const char* name;
+        TUInt32 code;
+        const char* message;  // nullptr: no alert
+        const char* informative;
+    };
+    const SCase cases[] = {
+        {"a locked database, quiet in the table", 0x05001012, "Refused Rename Set.",
+         "Answer GSqliteDatabase::kDatabaseLocked 0x05001012"},
+        {"not found, quiet in the table", 0x07000000, "Refused Rename Set.",
+         "Answer CoreErrorCodes::kNotFound 0x07000000"},
+        {"held back", 0x02004018, "Refused Rename Set.", "Answer GFontServerProxy::kBadRequest 0x02004018"},
+        {"unknown to the table", 0x0100200B, "Refused Rename Set.",
+         "Answer GOrchidraFacade::kFontVaultOpen 0x0100200B"},
+        {"shown by the table as it is", 0x0900400B, "Cannot remove them.", ""},
+        {"declined without a code", 0, nullptr, nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t before = mAlerts->Shown().size();
+        CoreAgentController& window = *mController;
+        // The agent answers the rename with the code.
+        mAgent.ReplyWithCode("renameSet", c.code);
+        window.handOnCommand(
+            [&window, code = c.code](CoreAgentController::TError* error)
+            { return code != 0 && window.renameSet(10, "Renamed", error); },
+            true, "Rename Set");
+        bool drained = false;
+        window.afterHandedOnCommands([&] { drained = true; });
+        ASSERT_TRUE(TurnUntil([&] { return drained; }));
+        if (c.message == nullptr)
+        {
+            EXPECT_FALSE(TurnUntil([&] { return mAlerts->Shown().size() > before; }, 200));
+            continue;
+        }
+        ASSERT_TRUE(TurnUntil([&] { return mAlerts->Shown().size() == before + 1; }));
+        EXPECT_EQ(c.message, mAlerts->Shown().back().alert.messageText);
+        EXPECT_EQ(c.informative, mAlerts->Shown().back().alert.informativeText);
+    }
+}
+
 TEST_F(LibraryCommandsTest, CopyingATemporaryFontIntoACloudLibraryAsksFirstMovingDoesNot)
 {
     mStrings->Set("Localizable", "InPlaceFontsWillBeAddedToTheVault", "In-place fonts go into the vault.");
