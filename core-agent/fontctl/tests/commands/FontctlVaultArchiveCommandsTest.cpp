@@ -351,6 +351,30 @@ bool AgentRuns()
     return pid > 0 && ::kill(pid, 0) == 0;
 }
 
+// Whether an agent program of this test's home runs, known by its program
+// whatever its pid file says: one that a killed restore launched may still be
+// starting, its pid not yet written.
+bool AgentProgramRuns()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::canonical(FM_TYPEWARDEN_PATH, error);
+    for (const pid_t pid : FmProcessesOf(FmTestSandboxRoot()))
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program)
+            return true;
+    return false;
+}
+
+// The agent serves: the one that runs or is being started, else one
+// started here (kept in agents).
+void EnsureAgentRuns(std::vector<std::unique_ptr<FcAgentProcess>>& agents)
+{
+    (void)EventuallyTrue([] { return AgentRuns() || !AgentProgramRuns(); }, 20000);
+    if (AgentRuns())
+        return;
+    agents.push_back(std::make_unique<FcAgentProcess>());
+    ASSERT_TRUE(agents.back()->StartService());
+}
+
 // The rows of a library database that an archive and its restore keep,
 // one line each: faces with their location (system faces with their file's
 // path, which stays), set members and activation states.
@@ -855,11 +879,9 @@ void ExpectInterruptedRestoresLeaveOneVaultInUse(int signal)
     for (const char* step : steps)
     {
         SCOPED_TRACE(step);
-        if (!AgentRuns())
-        {
-            agents.push_back(std::make_unique<FcAgentProcess>());
-            ASSERT_TRUE(agents.back()->StartService());
-        }
+        EnsureAgentRuns(agents);
+        if (::testing::Test::HasFatalFailure())
+            return;
         // A face of the vault in use is active before the restore.
         const std::string before = SettingsVault();
         run = RunFontctl({"-activateFonts", "ids=" + TestFaceIDs(before), "mode=permanent"});
@@ -877,11 +899,9 @@ void ExpectInterruptedRestoresLeaveOneVaultInUse(int signal)
 
         // fontctl reaches the vault the settings name, through the agent
         // that has it open.
-        if (!AgentRuns())
-        {
-            agents.push_back(std::make_unique<FcAgentProcess>());
-            ASSERT_TRUE(agents.back()->StartService());
-        }
+        EnsureAgentRuns(agents);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const std::string inUse = SettingsVault();
         ASSERT_FALSE(inUse.empty());
         // What fontctl said is what holds.
