@@ -48,6 +48,9 @@ public:
     // A SIGTERM quits as the Quit command does (after the application
     // exists); false when it cannot be caught.
     static bool quitOnTerminationSignal();
+    // Before the application: the process makes no thread of the lowest
+    // priority, whose turn its end would wait for (ShellEndLimit.cpp).
+    static void keepTheEndPrompt();
     // With the program's event loop: the watch that ends the process a few
     // seconds after the first end request, whatever the end still waits
     // for (ShellEndLimit.cpp).

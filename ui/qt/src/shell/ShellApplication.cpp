@@ -385,6 +385,7 @@ int ShellApplication::run(int argc, char** argv)
     // The web views (inspiration, web previews, sample templates) share the
     // application's GL contexts; WebEngine needs this before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    keepTheEndPrompt();
     QApplication application(argc, argv);
     GCrashReportWriter::SSettings crashSettings;
     crashSettings.program = "TressoryLumera";

@@ -3,6 +3,8 @@
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -25,6 +27,16 @@ std::atomic<bool> gEndLimited{false};
 std::atomic<int> gEndStatus{0};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 }  // namespace
+
+// A process ends once each of its threads has run its exit, and its last
+// thread gives its memory and files back. Mesa's shader cache writers run at
+// nice 19: on a busy machine one was that last thread, and the process and
+// its window stayed for seconds past the limit. The program compiles few
+// shaders; a value the user set is kept.
+void ShellApplication::keepTheEndPrompt()
+{
+    (void)::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
 
 void ShellApplication::watchTheEnd()
 {
