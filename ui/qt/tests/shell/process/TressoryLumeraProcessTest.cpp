@@ -231,7 +231,8 @@ TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
     ASSERT_TRUE(started.Start({}));
     const auto begun = std::chrono::steady_clock::now();
     EXPECT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), started.Pid()) > 0; }, 5000))
-        << "no window 5 s into a start with the agent stopped; windows:" << WindowsOnScreen();
+        << "no window 5 s into a start with the agent stopped; windows:" << WindowsOnScreen() << "\n"
+        << WhatItDoes(started);
     // Longer than any wait of the start for the agent: the window stays.
     std::this_thread::sleep_until(begun + std::chrono::seconds(8));
     EXPECT_GT(ProgramWindowsShown(Display(), started.Pid()), 0u) << WindowsOnScreen();
@@ -242,14 +243,14 @@ TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
     ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
     const auto quit = std::chrono::steady_clock::now();
     started.Signal(SIGTERM);
-    EXPECT_EQ(started.WaitForExit(5000), 0) << started.Output();
+    EXPECT_EQ(started.WaitForExit(5000), 0) << started.Output() << "\n" << WhatItDoes(started);
     EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(5));
 
     ProgramProcess next;
     ASSERT_TRUE(next.Start({}));
     EXPECT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), next.Pid()) > 0; }, 5000))
         << "no window of the start after the quit; windows:" << WindowsOnScreen() << "\n"
-        << (next.HasExited() ? "it ended: " + next.Output() : std::string("it runs"));
+        << (next.HasExited() ? "it ended: " + next.Output() : "it runs; " + WhatItDoes(next));
     mAgent.Signal(SIGCONT);
     ASSERT_TRUE(WaitForMainWindow(&next));
     next.Signal(SIGTERM);
