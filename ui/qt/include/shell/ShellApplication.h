@@ -58,6 +58,12 @@ public:
     // The first end request (a quit, SIGTERM, the event loop's end) sets
     // the status and starts the limit; async-signal-safe.
     static void limitTheEnd(int status);
+    // From now on an exit() before endRan (a library's, as Qt's when the
+    // display goes) ends the process at once with status 1, after the log,
+    // without the exit handlers and static destructors registered so far.
+    static void endExitsFromWithinAtOnce();
+    // The program's own end has run: its exit goes the usual way.
+    static void endRan();
 
     // The application's one printer, whose settings every print path uses
     // and the user defaults keep.

@@ -414,11 +414,13 @@ int ShellApplication::run(int argc, char** argv)
     (void)shell.listen();
     watchTheEnd();
     (void)quitOnTerminationSignal();
+    endExitsFromWithinAtOnce();
     QTimer::singleShot(0, &application,
                        [delegate, paths]
                        {
                            delegate->applicationWillFinishLaunching();
                            delegate->applicationDidFinishLaunching();
+                           endExitsFromWithinAtOnce();
                            for (const std::string& path : paths)
                                (void)delegate->applicationOpenFile(path);
                        });
@@ -431,5 +433,6 @@ int ShellApplication::run(int argc, char** argv)
     end(delegate);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
+    endRan();
     return status;
 }

@@ -25,7 +25,30 @@ sem_t gEndAsked;
 std::atomic<bool> gWatchRuns{false};
 std::atomic<bool> gEndLimited{false};
 std::atomic<int> gEndStatus{0};
+// Set once the program's own end has run, before main returns.
+std::atomic<bool> gEndRan{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+// The log is written out before the process ends without its exit handlers.
+[[noreturn]] void EndNow(int status)
+{
+    GLogger::GetSharedInstance().RemoveAllAppenders();
+    ::_exit(status);
+}
+
+// An exit() that is not the program's own end: Qt's, when the X connection
+// breaks. The window, its controllers and their threads still live while
+// the static destructors run, and they crashed on objects already
+// destroyed. Such an exit ends at once; the handler is not told the status,
+// and 1 is Qt's.
+void EndAnExitFromWithin()
+{
+    if (gEndRan)
+        return;
+    GLogger::GetSharedInstance().LogWarning("Miscellaneous",
+                                            "The program ends from within a library (its display went away, say)");
+    EndNow(1);
+}
 }  // namespace
 
 // A process ends once each of its threads has run its exit, and its last
@@ -52,12 +75,22 @@ void ShellApplication::watchTheEnd()
             GLogger::GetSharedInstance().LogWarning(
                 "Miscellaneous", "The program's end waited %u ms for the agent, which does not answer; it ends now",
                 kEndLimitMs);
-            // The logs are written out before the process ends without its
-            // exit handlers.
-            GLogger::GetSharedInstance().RemoveAllAppenders();
-            ::_exit(gEndStatus.load());
+            EndNow(gEndStatus.load());
         })
         .detach();
+}
+
+// Exit handlers run in the reverse order of their registration, static
+// destructors among them: a handler registered again once the window is
+// made runs before those of the objects made until then.
+void ShellApplication::endExitsFromWithinAtOnce()
+{
+    (void)std::atexit(&EndAnExitFromWithin);
+}
+
+void ShellApplication::endRan()
+{
+    gEndRan = true;
 }
 
 // The end of the program tells the agent the program goes (the

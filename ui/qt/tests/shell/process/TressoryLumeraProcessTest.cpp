@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FmProcessFiles.h"
+#include "GCrashReportWriter.h"
 #include "ShellProcessTest.h"
 
 namespace
@@ -255,4 +256,27 @@ TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
     ASSERT_TRUE(WaitForMainWindow(&next));
     next.Signal(SIGTERM);
     EXPECT_EQ(next.WaitForExit(30000), 0) << next.Output();
+}
+
+// The display going away under the program (its X server ended) ends it
+// with Qt's status 1 and sentence, and no crash: the program's statics were
+// destroyed while its window and their controllers still lived, and it
+// ended on SIGSEGV with a crash report.
+TEST_F(TressoryLumeraProcessTest, ADisplayThatGoesEndsTheProgramWithoutACrash)
+{
+    auto own = std::make_unique<XvfbServer>();
+    ASSERT_TRUE(own->Start());
+    ::setenv("DISPLAY", own->Display().c_str(), 1);
+    ProgramProcess program;
+    const bool started = program.Start({});
+    ::setenv("DISPLAY", Display().c_str(), 1);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(EventuallyTrue([&] { return program.HasExited() || OneMainWindow(Windows(own->Display())); }, 60000));
+    ASSERT_FALSE(program.HasExited()) << program.Output();
+
+    own.reset();
+    EXPECT_EQ(program.WaitForExit(10000), 1) << program.Output() << "\n" << WhatItDoes(program);
+    EXPECT_NE(program.Output().find("The X11 connection broke"), std::string::npos) << program.Output();
+    EXPECT_TRUE(FmTestFolderNames(GCrashReportWriter::DefaultFolder()).empty())
+        << testing::PrintToString(FmTestFolderNames(GCrashReportWriter::DefaultFolder()));
 }
