@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "GLogger.h"
@@ -29,10 +31,34 @@ std::atomic<int> gEndStatus{0};
 std::atomic<bool> gEndRan{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-// The log is written out before the process ends without its exit handlers.
-[[noreturn]] void EndNow(int status)
+// The end's log line and the logs' close take the logger's lock, which a
+// thread writing a line holds (into a stalled file system, say): they run on
+// a thread of their own, and the end waits for them no longer than this.
+constexpr auto kLogCloseLimit = std::chrono::milliseconds(500);
+std::atomic<bool> gLogClosed{false};
+
+// The line is logged and the logs are written out before the process ends
+// without its exit handlers.
+[[noreturn]] void EndNow(int status, std::string line)
 {
-    GLogger::GetSharedInstance().RemoveAllAppenders();
+    try
+    {
+        std::thread(
+            [line = std::move(line)]
+            {
+                GLogger::GetSharedInstance().LogWarning("Miscellaneous", "%s", line.c_str());
+                GLogger::GetSharedInstance().RemoveAllAppenders();
+                gLogClosed = true;
+            })
+            .detach();
+        const auto end = std::chrono::steady_clock::now() + kLogCloseLimit;
+        while (!gLogClosed && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the end goes without its line.
+    }
     ::_exit(status);
 }
 
@@ -43,11 +69,8 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 // and 1 is Qt's.
 void EndAnExitFromWithin()
 {
-    if (gEndRan)
-        return;
-    GLogger::GetSharedInstance().LogWarning("Miscellaneous",
-                                            "The program ends from within a library (its display went away, say)");
-    EndNow(1);
+    if (!gEndRan)
+        EndNow(1, "The program ends from within a library (its display went away, say)");
 }
 }  // namespace
 
@@ -72,10 +95,8 @@ void ShellApplication::watchTheEnd()
             {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(kEndLimitMs));
-            GLogger::GetSharedInstance().LogWarning(
-                "Miscellaneous", "The program's end waited %u ms for the agent, which does not answer; it ends now",
-                kEndLimitMs);
-            EndNow(gEndStatus.load());
+            EndNow(gEndStatus.load(), "The program's end waited " + std::to_string(kEndLimitMs) +
+                                          " ms for the agent, which does not answer; it ends now");
         })
         .detach();
 }
