@@ -280,3 +280,29 @@ TEST_F(TressoryLumeraProcessTest, ADisplayThatGoesEndsTheProgramWithoutACrash)
     EXPECT_TRUE(FmTestFolderNames(GCrashReportWriter::DefaultFolder()).empty())
         << testing::PrintToString(FmTestFolderNames(GCrashReportWriter::DefaultFolder()));
 }
+
+// A quit while the start waits for a stopped agent (its window says the
+// agent does not answer) ends the program within 5 s, as the window's
+// Quit does, and a start after it is a program of its own that shows its
+// window.
+TEST_F(TressoryLumeraProcessTest, AQuitDuringTheStartsWaitEndsItAndTheNextStartShowsItsWindow)
+{
+    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ProgramProcess first;
+    ASSERT_TRUE(first.Start({}));
+    ASSERT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), first.Pid()) > 0; }, 30000))
+        << WindowsOnScreen() << "\n" << WhatItDoes(first);
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitForExit(5000), 0) << first.Output() << "\n" << WhatItDoes(first);
+
+    ProgramProcess next;
+    ASSERT_TRUE(next.Start({}));
+    EXPECT_TRUE(
+        EventuallyTrue([&] { return next.HasExited() || ProgramWindowsShown(Display(), next.Pid()) > 0; }, 30000))
+        << WindowsOnScreen() << "\n" << WhatItDoes(next);
+    EXPECT_FALSE(next.HasExited()) << "it handed over to the ended program and left: " << next.Output();
+    mAgent.Signal(SIGCONT);
+    ASSERT_TRUE(WaitForMainWindow(&next));
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.WaitForExit(30000), 0) << next.Output();
+}
