@@ -135,6 +135,30 @@ inline bool FmForEachThread(pid_t pid, FEach each)
     return true;
 }
 
+// The first count fields of a thread's stat file after its parenthesised
+// name (the first is its state, field 3), and the name with its
+// parentheses; none when the file cannot be read.
+inline std::vector<std::string> FmThreadStatFields(pid_t pid, const std::string& tid, size_t count,
+                                                   std::string* name = nullptr)
+{
+    std::vector<std::string> fields;
+    const std::string stat = FmReadProcessFile(pid, "task/" + tid + "/stat");
+    // The name may hold blanks and parentheses: it ends at the last ')'.
+    const size_t open = stat.find('(');
+    const size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return fields;
+    if (name)
+        *name = stat.substr(open, close - open + 1);
+    for (size_t at = close + 2; at < stat.size() && fields.size() < count;)
+    {
+        const size_t end = std::min(stat.find(' ', at), stat.size());
+        fields.push_back(stat.substr(at, end - at));
+        at = end + 1;
+    }
+    return fields;
+}
+
 // The state letter of each thread of the process, as its stat file gives it
 // (R running, S sleeping, T stopped, t traced, Z or X ended); empty when
 // none can be read.
@@ -144,12 +168,34 @@ inline std::string FmThreadStates(pid_t pid)
     (void)FmForEachThread(pid,
                           [&](const std::string& tid)
                           {
-                              // The state follows the parenthesised name.
-                              const std::string stat = FmReadProcessFile(pid, "task/" + tid + "/stat");
-                              const size_t name = stat.rfind(')');
-                              states += name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : 'X';
+                              const std::vector<std::string> fields = FmThreadStatFields(pid, tid, 1);
+                              states += fields.empty() || fields[0].empty() ? 'X' : fields[0][0];
                           });
     return states;
+}
+
+// One line per thread of the process, for a failure's words: its id, name,
+// state letter, nice value, where it waits in the kernel and the top of its
+// kernel stack (where readable); empty when none can be read.
+inline std::string FmDescribeThreads(pid_t pid)
+{
+    std::string lines;
+    (void)FmForEachThread(pid,
+                          [&](const std::string& tid)
+                          {
+                              std::string name;
+                              // The state is field 3, the nice value field 19.
+                              const std::vector<std::string> fields = FmThreadStatFields(pid, tid, 17, &name);
+                              if (fields.empty())
+                                  return;
+                              std::string stack = FmReadProcessFile(pid, "task/" + tid + "/stack");
+                              std::replace(stack.begin(), stack.end(), '\n', ' ');
+                              lines += tid + " " + name + " " + fields.front() + " nice " +
+                                       (fields.size() == 17 ? fields.back() : "?") + " wchan " +
+                                       FmReadProcessFile(pid, "task/" + tid + "/wchan") + " " + stack.substr(0, 200) +
+                                       "\n";
+                          });
+    return lines;
 }
 
 // The processor time the threads of the process have had so far, in

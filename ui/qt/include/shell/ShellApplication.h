@@ -48,6 +48,9 @@ public:
     // A SIGTERM quits as the Quit command does (after the application
     // exists); false when it cannot be caught.
     static bool quitOnTerminationSignal();
+    // Before the application: the process makes no thread of the lowest
+    // priority, whose turn its end would wait for (ShellEndLimit.cpp).
+    static void keepTheEndPrompt();
     // With the program's event loop: the watch that ends the process a few
     // seconds after the first end request, whatever the end still waits
     // for (ShellEndLimit.cpp).
@@ -55,6 +58,12 @@ public:
     // The first end request (a quit, SIGTERM, the event loop's end) sets
     // the status and starts the limit; async-signal-safe.
     static void limitTheEnd(int status);
+    // From now on an exit() before endRan (a library's, as Qt's when the
+    // display goes) ends the process at once with status 1, after the log,
+    // without the exit handlers and static destructors registered so far.
+    static void endExitsFromWithinAtOnce();
+    // The program's own end has run: its exit goes the usual way.
+    static void endRan();
 
     // The application's one printer, whose settings every print path uses
     // and the user defaults keep.

@@ -385,6 +385,7 @@ int ShellApplication::run(int argc, char** argv)
     // The web views (inspiration, web previews, sample templates) share the
     // application's GL contexts; WebEngine needs this before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    keepTheEndPrompt();
     QApplication application(argc, argv);
     GCrashReportWriter::SSettings crashSettings;
     crashSettings.program = "TressoryLumera";
@@ -413,11 +414,13 @@ int ShellApplication::run(int argc, char** argv)
     (void)shell.listen();
     watchTheEnd();
     (void)quitOnTerminationSignal();
+    endExitsFromWithinAtOnce();
     QTimer::singleShot(0, &application,
                        [delegate, paths]
                        {
                            delegate->applicationWillFinishLaunching();
                            delegate->applicationDidFinishLaunching();
+                           endExitsFromWithinAtOnce();
                            for (const std::string& path : paths)
                                (void)delegate->applicationOpenFile(path);
                        });
@@ -430,5 +433,6 @@ int ShellApplication::run(int argc, char** argv)
     end(delegate);
     mainThread->Teardown();
     GMainThread::SetShared(nullptr);
+    endRan();
     return status;
 }

@@ -90,8 +90,17 @@ protected:
                << (program && program->HasExited() ? std::to_string(program->WaitForExit(0)) : "running")
                << "\noutput:\n"
                << (program ? program->Output() : std::string()) << "\nagent log tail:\n"
-               << log.substr(log.size() > 3000 ? log.size() - 3000 : 0) << "\nprogram log tail:\n"
-               << own.substr(own.size() > 3000 ? own.size() - 3000 : 0);
+               << Tail(log) << "\nprogram log tail:\n"
+               << Tail(own);
+    }
+
+    // What a program that did not do what the test waited for is doing: its
+    // threads, where each waits, and the end of its log.
+    static std::string WhatItDoes(fm_program::ProgramProcess& program)
+    {
+        // Read before any wait reaps it: until then the pid is the program's.
+        const std::string threads = program.HasExited() ? "none, it has ended\n" : FmDescribeThreads(program.Pid());
+        return "threads:\n" + threads + "program log tail:\n" + Tail(ProgramLog());
     }
 
     // After a relaunch: the relaunched program's main window, the program
@@ -145,6 +154,8 @@ protected:
     }
 
     // The program's own log (its SDK's), as far as it is written.
+    static std::string Tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+
     static std::string ProgramLog()
     {
         GFileSystemSpec folder;

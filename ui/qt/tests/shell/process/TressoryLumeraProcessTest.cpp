@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FmProcessFiles.h"
+#include "GCrashReportWriter.h"
 #include "ShellProcessTest.h"
 
 namespace
@@ -231,7 +232,8 @@ TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
     ASSERT_TRUE(started.Start({}));
     const auto begun = std::chrono::steady_clock::now();
     EXPECT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), started.Pid()) > 0; }, 5000))
-        << "no window 5 s into a start with the agent stopped; windows:" << WindowsOnScreen();
+        << "no window 5 s into a start with the agent stopped; windows:" << WindowsOnScreen() << "\n"
+        << WhatItDoes(started);
     // Longer than any wait of the start for the agent: the window stays.
     std::this_thread::sleep_until(begun + std::chrono::seconds(8));
     EXPECT_GT(ProgramWindowsShown(Display(), started.Pid()), 0u) << WindowsOnScreen();
@@ -242,14 +244,63 @@ TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
     ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
     const auto quit = std::chrono::steady_clock::now();
     started.Signal(SIGTERM);
-    EXPECT_EQ(started.WaitForExit(5000), 0) << started.Output();
+    EXPECT_EQ(started.WaitForExit(5000), 0) << started.Output() << "\n" << WhatItDoes(started);
     EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(5));
 
     ProgramProcess next;
     ASSERT_TRUE(next.Start({}));
     EXPECT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), next.Pid()) > 0; }, 5000))
         << "no window of the start after the quit; windows:" << WindowsOnScreen() << "\n"
-        << (next.HasExited() ? "it ended: " + next.Output() : std::string("it runs"));
+        << (next.HasExited() ? "it ended: " + next.Output() : "it runs; " + WhatItDoes(next));
+    mAgent.Signal(SIGCONT);
+    ASSERT_TRUE(WaitForMainWindow(&next));
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.WaitForExit(30000), 0) << next.Output();
+}
+
+// The display going away under the program (its X server ended) ends it
+// with Qt's status 1 and sentence, and no crash: the program's statics were
+// destroyed while its window and their controllers still lived, and it
+// ended on SIGSEGV with a crash report.
+TEST_F(TressoryLumeraProcessTest, ADisplayThatGoesEndsTheProgramWithoutACrash)
+{
+    auto own = std::make_unique<XvfbServer>();
+    ASSERT_TRUE(own->Start());
+    ::setenv("DISPLAY", own->Display().c_str(), 1);
+    ProgramProcess program;
+    const bool started = program.Start({});
+    ::setenv("DISPLAY", Display().c_str(), 1);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(EventuallyTrue([&] { return program.HasExited() || OneMainWindow(Windows(own->Display())); }, 60000));
+    ASSERT_FALSE(program.HasExited()) << program.Output();
+
+    own.reset();
+    EXPECT_EQ(program.WaitForExit(10000), 1) << program.Output() << "\n" << WhatItDoes(program);
+    EXPECT_NE(program.Output().find("The X11 connection broke"), std::string::npos) << program.Output();
+    EXPECT_TRUE(FmTestFolderNames(GCrashReportWriter::DefaultFolder()).empty())
+        << testing::PrintToString(FmTestFolderNames(GCrashReportWriter::DefaultFolder()));
+}
+
+// A quit while the start waits for a stopped agent (its window says the
+// agent does not answer) ends the program within 5 s, as the window's
+// Quit does, and a start after it is a program of its own that shows its
+// window.
+TEST_F(TressoryLumeraProcessTest, AQuitDuringTheStartsWaitEndsItAndTheNextStartShowsItsWindow)
+{
+    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ProgramProcess first;
+    ASSERT_TRUE(first.Start({}));
+    ASSERT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), first.Pid()) > 0; }, 30000))
+        << WindowsOnScreen() << "\n" << WhatItDoes(first);
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitForExit(5000), 0) << first.Output() << "\n" << WhatItDoes(first);
+
+    ProgramProcess next;
+    ASSERT_TRUE(next.Start({}));
+    EXPECT_TRUE(
+        EventuallyTrue([&] { return next.HasExited() || ProgramWindowsShown(Display(), next.Pid()) > 0; }, 30000))
+        << WindowsOnScreen() << "\n" << WhatItDoes(next);
+    EXPECT_FALSE(next.HasExited()) << "it handed over to the ended program and left: " << next.Output();
     mAgent.Signal(SIGCONT);
     ASSERT_TRUE(WaitForMainWindow(&next));
     next.Signal(SIGTERM);
