@@ -781,14 +781,16 @@ public:
     TUInt32 currentReplicationModeVDS();
     // Refused with GWebFontReplicationManager::kBusy while one runs.
     bool replicateMasterFontListAndQuillchestsWithError(TError* error);
-    // 2 (logged out) when the state cannot be read. The menus and the print
-    // checks ask for the state and the name at every turn: on the main
-    // thread, once read, each is asked for through the answer watch
-    // (AgentAnswerWatch), and while the agent does not answer the last
-    // answer stands, so that a stopped agent holds no menu.
-    TUInt32 getLoginState();
-    bool isLoggedInTressory();
-    std::optional<std::string> getLoggedInTressoryUserNameWithError(TError* error);
+    // 2 (logged out) when the agent refuses the read. The menus and the
+    // print checks ask for the state and the name at every turn: on the
+    // main thread each is asked for through the answer watch
+    // (AgentAnswerWatch), so that a stopped agent holds no window. Until a
+    // first answer comes it is not known (nullopt; the name without an
+    // error), and `known`, when given, runs on the main thread once it
+    // comes; later the last answer stands while the agent does not answer.
+    std::optional<TUInt32> getLoginState(std::function<void()> known = {});
+    std::optional<bool> isLoggedInTressory(std::function<void()> known = {});
+    std::optional<std::string> getLoggedInTressoryUserNameWithError(TError* error, std::function<void()> known = {});
     // Posted on the main thread when a read of the window's went unanswered
     // for AgentAnswerWatch::kAnswerWaitMs, and once that read has ended.
     static const char* const kNotification_AgentNotAnswering;
@@ -978,11 +980,26 @@ private:
                                   bool overrideSystem, bool overrideConflict, TError* error);
     // The main window's selected library, 0 for none; main thread.
     static TUInt32 WindowWorkgroupID();
-    // The answer asked for on the calling thread the first time; later, on
-    // the main thread, asked for through the answer watch, and the last one
-    // answered while the agent does not answer.
+    // An answer of the account's: the last one, whether a first read is on
+    // its way, and what runs on the main thread once that one comes.
     template <typename T>
-    T AnsweredOrLast(std::optional<T>& last, const std::function<T()>& ask);
+    struct SAccountAnswer
+    {
+        std::optional<T> last;
+        bool asking = false;
+        std::vector<std::function<void()>> known;
+    };
+    // The answer through the answer watch (see getLoginState): the last one
+    // while the agent does not answer, nullopt until the first. `ask` gives
+    // nullopt for a read the link gave up on, which leaves the last answer.
+    template <typename T>
+    using FAccountAsk = std::function<std::optional<T>()>;
+    template <typename T>
+    std::optional<T> AnsweredOrLast(SAccountAnswer<T>& answer, const FAccountAsk<T>& ask, std::function<void()> known);
+    // The read's end, on the agent writes' queue: stores an answer and has
+    // the waiting ones run, or asks again for a first one someone waits for.
+    template <typename T>
+    void StoreAccountAnswer(SAccountAnswer<T>& answer, const FAccountAsk<T>& ask);
 
     mutable std::mutex mWrapperLock;
     // Set while a relaunch replaces the wrapper: readers wait for the new one
@@ -1015,6 +1032,6 @@ private:
     // The account's last answers (the login state; the name's code and the
     // name), for the main thread's reads while the agent does not answer.
     std::mutex mAccountLock;
-    std::optional<TUInt32> mLoginState;
-    std::optional<std::pair<TUInt32, std::string>> mLoggedInUserName;
+    SAccountAnswer<TUInt32> mLoginState;
+    SAccountAnswer<std::pair<TUInt32, std::string>> mLoggedInUserName;
 };
