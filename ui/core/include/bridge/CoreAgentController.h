@@ -695,12 +695,19 @@ public:
     GDictionaryPtr getUserGlobalPermissionsWithError(TError* error);
     bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error);
     // The account service's flags of the library, asked once per library
-    // until tressoryReplicationFinished; a failed request is kept too. On
-    // the main thread the request goes through the answer watch: one left
-    // unanswered leaves the record as handed in, and is kept once it ends.
+    // until tressoryReplicationFinished; a refused request is kept too. On
+    // the main thread the request goes through the answer watch, one per
+    // library at a time, named in the status bar while it waits: until it
+    // is answered the flags are not known (nullopt), and they are kept
+    // once it ends.
+    std::optional<SWorkgroupPermissions> knownPermissionsForWorkgroup(const WorkgroupProxy* workgroup);
+    // The record as handed in while the flags are not known.
     void getPermissionsForWorkgroup(const WorkgroupProxy* workgroup, SWorkgroupPermissions* permissions);
+    // Not known counts as writable: the agent's own check of the change
+    // decides, and its refusal says why.
     bool workgroupIsReadOnly(const WorkgroupProxy* workgroup);
-    bool workgroupCanCollectForOutput(const WorkgroupProxy* workgroup);
+    // nullopt while not known.
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy* workgroup);
     static void tressoryReplicationFinished();
     TUInt32 getCountOfVaultFonts();
     TUInt32 getCountOfSystemFonts();
@@ -795,6 +802,9 @@ public:
     // for AgentAnswerWatch::kAnswerWaitMs, and once that read has ended.
     static const char* const kNotification_AgentNotAnswering;
     static const char* const kNotification_AgentAnswersAgain;
+    // Posted on the main thread as a drag is refused for a library's
+    // permission; object: the sentence that says why.
+    static const char* const kNotification_DragRefused;
     void refreshCachedOnlineStatusTressory();
     // The outcome is posted: "Notification_LoggedInTressory", or
     // "Notification_LoginFailedTressory" with the code (and, for a database

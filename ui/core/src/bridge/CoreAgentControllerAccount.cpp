@@ -36,6 +36,7 @@ const char* const CoreAgentController::kNotification_LoginFailedStoredUUID = "No
 const char* const CoreAgentController::kNotification_LoginFailedServerUUID = "Notification_LoginFailedServerUUID";
 const char* const CoreAgentController::kNotification_AgentNotAnswering = "Notification_AgentNotAnswering";
 const char* const CoreAgentController::kNotification_AgentAnswersAgain = "Notification_AgentAnswersAgain";
+const char* const CoreAgentController::kNotification_DragRefused = "Notification_DragRefused";
 
 namespace
 {
