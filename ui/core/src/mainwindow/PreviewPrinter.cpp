@@ -43,14 +43,20 @@ void PreviewPrinter::print()
     const auto window = mWindow.lock();
     if (!window || !window->coreAgentController())
         return;
+    if (mPrintWaitsForLoginState)
+        return;
     // A login state not known yet: the print is made once it comes.
     const std::weak_ptr<PreviewPrinter> weak = weak_from_this();
     const std::optional<bool> loggedIn = window->coreAgentController()->isLoggedInTressory(
         [weak]
         {
             if (const std::shared_ptr<PreviewPrinter> self = weak.lock())
+            {
+                self->mPrintWaitsForLoginState = false;
                 self->print();
+            }
         });
+    mPrintWaitsForLoginState = !loggedIn;
     if (!loggedIn.value_or(false))
         return;
     if (const auto config = window->previewConfigController())
