@@ -784,6 +784,10 @@ public:
     void setGoogleWebFontsEnabled(bool enabled);
     // YES while the web-font catalogue replicates (modes 4 and 5).
     bool isReplicatingWebFonts();
+    // The same question handed on (in line behind the writes handed on
+    // before it): `running` runs on the main thread with the mode when the
+    // catalogue replicates.
+    void handOnWebFontReplicationCheck(std::function<void(TUInt32 mode)> running);
     // 1 when the mode cannot be read.
     TUInt32 currentReplicationModeVDS();
     // Refused with GWebFontReplicationManager::kBusy while one runs.
@@ -981,6 +985,8 @@ private:
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);
+    // The mode of the web-font catalogue's replication while one runs.
+    std::optional<TUInt32> WebFontReplicationMode();
     // The login's request; its outcome posted. False, with the code, only
     // for a login the agent left unanswered.
     bool SendLogIn(const std::string& user, const std::string& password, TError* error);

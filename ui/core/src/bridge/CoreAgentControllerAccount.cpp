@@ -101,14 +101,31 @@ void CoreAgentController::setGoogleWebFontsEnabled(bool enabled)
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, wrapper->data->SetGoogleWebFontsEnabled(enabled));
 }
 
-bool CoreAgentController::isReplicatingWebFonts()
+std::optional<TUInt32> CoreAgentController::WebFontReplicationMode()
 {
     bool running = false;
     if (withServerFacade([&](GOrchidraServerFacade& server) { return server.GetIsReplicationRunning(running); }) != 0 ||
         !running)
-        return false;
+        return std::nullopt;
     const TUInt32 mode = currentReplicationModeVDS();
-    return mode == kReplicationMode_WebFonts || mode == kReplicationMode_GoogleWebFonts;
+    if (mode != kReplicationMode_WebFonts && mode != kReplicationMode_GoogleWebFonts)
+        return std::nullopt;
+    return mode;
+}
+
+bool CoreAgentController::isReplicatingWebFonts()
+{
+    return WebFontReplicationMode().has_value();
+}
+
+void CoreAgentController::handOnWebFontReplicationCheck(std::function<void(TUInt32 mode)> running)
+{
+    mAnswerWatch->HandOn(
+        [this, running = std::move(running)]
+        {
+            if (const std::optional<TUInt32> mode = WebFontReplicationMode())
+                OnTheMainThread([running, mode = *mode] { running(mode); });
+        });
 }
 
 TUInt32 CoreAgentController::currentReplicationModeVDS()

@@ -231,8 +231,14 @@ void MainWindowController::awakeFromNib()
     s.assembled = true;
 
     setUpObservers();
-    if (s.bridge->isReplicatingWebFonts())
-        startReplicationOperation();
+    // Asked off the window's thread: a stopped agent holds no window's start.
+    const std::weak_ptr<MainWindowController> weak = weak_from_this();
+    s.bridge->handOnWebFontReplicationCheck(
+        [weak](TUInt32 mode)
+        {
+            if (const std::shared_ptr<MainWindowController> self = weak.lock())
+                self->startReplicationOperation(mode);
+        });
     updateShowHidePreviewsSegmentControlToMatchPreviewVisibility();
     GNotification done;
     done.name = kMainWindowDoneInitializingNotification;

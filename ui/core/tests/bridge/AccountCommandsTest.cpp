@@ -263,6 +263,50 @@ TEST_F(AccountCommandsTest, WebFontReplicationIsModesFourAndFiveWhileOneRuns)
     EXPECT_EQ(1u, mController->currentReplicationModeVDS());
 }
 
+// The window's start asks whether the catalogue replicates without
+// waiting: with the agent's answer held the call returns at once, and the
+// replication's mode comes to the main thread once the agent answers.
+TEST_F(AccountCommandsTest, TheStartsWebFontReplicationCheckWaitsForNoAnswer)
+{
+    struct SCase
+    {
+        bool running;
+        TUInt32 mode;
+        std::optional<TUInt32> told;
+    };
+    const SCase cases[] = {{true, 5, 5u}, {true, 6, std::nullopt}, {false, 4, std::nullopt}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.running) + " mode " + std::to_string(c.mode));
+        AnswerReplication(c.running, c.mode);
+        mAgent.Hold(V::GetMessageActionString_getIsReplicationRunning());
+        std::optional<TUInt32> told;
+        const auto began = std::chrono::steady_clock::now();
+        mController->handOnWebFontReplicationCheck([&](TUInt32 mode) { told = mode; });
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+        const GKVMessage request = TakeRequest(V::GetMessageActionString_getIsReplicationRunning());
+        EXPECT_FALSE(told);
+        GKVTree running;
+        running.SetValueForKey(GValue(c.running), V::GetOptionsKeyString_isReplicationRunning());
+        if (c.running)
+            mAgent.Hold(V::GetMessageActionString_getCurrentReplicationMode());
+        (void)mAgent.SendReply(GKVReplyMessage(request, "success.ok", Answer(running)));
+        if (c.running)
+        {
+            GKVTree mode;
+            mode.SetValueForKey(GValue(c.mode), V::GetOptionsKeyString_replicationMode());
+            (void)mAgent.SendReply(GKVReplyMessage(TakeRequest(V::GetMessageActionString_getCurrentReplicationMode()),
+                                                   "success.ok", Answer(mode)));
+        }
+        // A second check behind it in line tells when the first has ended.
+        AnswerReplication(true, 4);
+        bool behind = false;
+        mController->handOnWebFontReplicationCheck([&](TUInt32) { behind = true; });
+        EXPECT_TRUE(TurnUntil([&] { return behind; }));
+        EXPECT_EQ(c.told, told);
+    }
+}
+
 TEST_F(AccountCommandsTest, AWebFontReplicationIsRefusedWhileOneRuns)
 {
     AnswerReplication(true, 5);
