@@ -644,6 +644,14 @@
         <translation>Deactivate Sets</translation>
     </message>
     <message>
+        <source>CommandReadLibraryPermissionsFormat</source>
+        <translation>Permissions of “%1”, which its drags wait for</translation>
+    </message>
+    <message>
+        <source>LibraryPermissionsNotKnownInfo</source>
+        <translation>The permissions of “%1” are not known yet: the font agent does not answer. Choose the command again once it answers.</translation>
+    </message>
+    <message>
         <source>CommandNewSet</source>
         <translation>New Set</translation>
     </message>

@@ -85,7 +85,7 @@ public:
     }
     bool isProblemFontsWindowVisible() override { return false; }
     bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy&, bool) override { return true; }
-    bool workgroupCanCollectForOutput(const WorkgroupProxy&) override { return false; }
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy&) override { return false; }
     bool isVaultPrefAddInPlace() override { return false; }
     void addFontFiles(const std::vector<std::string>& paths, TUInt32, std::optional<TUInt32>, TSInt32 location) override
     {

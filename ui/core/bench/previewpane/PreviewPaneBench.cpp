@@ -118,7 +118,7 @@ public:
     std::vector<std::shared_ptr<GItem>> librarySelectedItems() override { return {}; }
     bool isProblemFontsWindowVisible() override { return false; }
     bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy&, bool) override { return true; }
-    bool workgroupCanCollectForOutput(const WorkgroupProxy&) override { return false; }
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy&) override { return false; }
     bool isVaultPrefAddInPlace() override { return false; }
     void addFontFiles(const std::vector<std::string>&, TUInt32, std::optional<TUInt32>, TSInt32) override {}
     bool userWorkgroupPermissionForKey(const std::string&, TUInt32) override { return true; }

@@ -696,12 +696,19 @@ public:
     GDictionaryPtr getUserGlobalPermissionsWithError(TError* error);
     bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error);
     // The account service's flags of the library, asked once per library
-    // until tressoryReplicationFinished; a failed request is kept too. On
-    // the main thread the request goes through the answer watch: one left
-    // unanswered leaves the record as handed in, and is kept once it ends.
+    // until tressoryReplicationFinished; a refused request is kept too. On
+    // the main thread the request goes through the answer watch, one per
+    // library at a time, named in the status bar while it waits: until it
+    // is answered the flags are not known (nullopt), and they are kept
+    // once it ends.
+    std::optional<SWorkgroupPermissions> knownPermissionsForWorkgroup(const WorkgroupProxy* workgroup);
+    // The record as handed in while the flags are not known.
     void getPermissionsForWorkgroup(const WorkgroupProxy* workgroup, SWorkgroupPermissions* permissions);
+    // Not known counts as writable: the agent's own check of the change
+    // decides, and its refusal says why.
     bool workgroupIsReadOnly(const WorkgroupProxy* workgroup);
-    bool workgroupCanCollectForOutput(const WorkgroupProxy* workgroup);
+    // nullopt while not known.
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy* workgroup);
     static void tressoryReplicationFinished();
     TUInt32 getCountOfVaultFonts();
     TUInt32 getCountOfSystemFonts();
@@ -778,22 +785,31 @@ public:
     void setGoogleWebFontsEnabled(bool enabled);
     // YES while the web-font catalogue replicates (modes 4 and 5).
     bool isReplicatingWebFonts();
+    // The same question handed on (in line behind the writes handed on
+    // before it): `running` runs on the main thread with the mode when the
+    // catalogue replicates.
+    void handOnWebFontReplicationCheck(std::function<void(TUInt32 mode)> running);
     // 1 when the mode cannot be read.
     TUInt32 currentReplicationModeVDS();
     // Refused with GWebFontReplicationManager::kBusy while one runs.
     bool replicateMasterFontListAndQuillchestsWithError(TError* error);
-    // 2 (logged out) when the state cannot be read. The menus and the print
-    // checks ask for the state and the name at every turn: on the main
-    // thread, once read, each is asked for through the answer watch
-    // (AgentAnswerWatch), and while the agent does not answer the last
-    // answer stands, so that a stopped agent holds no menu.
-    TUInt32 getLoginState();
-    bool isLoggedInTressory();
-    std::optional<std::string> getLoggedInTressoryUserNameWithError(TError* error);
+    // 2 (logged out) when the agent refuses the read. The menus and the
+    // print checks ask for the state and the name at every turn: on the
+    // main thread each is asked for through the answer watch
+    // (AgentAnswerWatch), so that a stopped agent holds no window. Until a
+    // first answer comes it is not known (nullopt; the name without an
+    // error), and `known`, when given, runs on the main thread once it
+    // comes; later the last answer stands while the agent does not answer.
+    std::optional<TUInt32> getLoginState(std::function<void()> known = {});
+    std::optional<bool> isLoggedInTressory(std::function<void()> known = {});
+    std::optional<std::string> getLoggedInTressoryUserNameWithError(TError* error, std::function<void()> known = {});
     // Posted on the main thread when a read of the window's went unanswered
     // for AgentAnswerWatch::kAnswerWaitMs, and once that read has ended.
     static const char* const kNotification_AgentNotAnswering;
     static const char* const kNotification_AgentAnswersAgain;
+    // Posted on the main thread as a drag is refused for a library's
+    // permission; object: the sentence that says why.
+    static const char* const kNotification_DragRefused;
     void refreshCachedOnlineStatusTressory();
     // The outcome is posted: "Notification_LoggedInTressory", or
     // "Notification_LoginFailedTressory" with the code (and, for a database
@@ -971,6 +987,8 @@ private:
     // On the main thread the call goes to the "AgentWrites" queue, in order
     // behind the writes handed on before it; elsewhere it runs at once.
     void RunOffTheMainThread(std::function<void()> call);
+    // The mode of the web-font catalogue's replication while one runs.
+    std::optional<TUInt32> WebFontReplicationMode();
     // The login's request; its outcome posted. False, with the code, only
     // for a login the agent left unanswered.
     bool SendLogIn(const std::string& user, const std::string& password, TError* error);
@@ -980,11 +998,26 @@ private:
                                   bool overrideSystem, bool overrideConflict, TError* error);
     // The main window's selected library, 0 for none; main thread.
     static TUInt32 WindowWorkgroupID();
-    // The answer asked for on the calling thread the first time; later, on
-    // the main thread, asked for through the answer watch, and the last one
-    // answered while the agent does not answer.
+    // An answer of the account's: the last one, whether a first read is on
+    // its way, and what runs on the main thread once that one comes.
     template <typename T>
-    T AnsweredOrLast(std::optional<T>& last, const std::function<T()>& ask);
+    struct SAccountAnswer
+    {
+        std::optional<T> last;
+        bool asking = false;
+        std::vector<std::function<void()>> known;
+    };
+    // The answer through the answer watch (see getLoginState): the last one
+    // while the agent does not answer, nullopt until the first. `ask` gives
+    // nullopt for a read the link gave up on, which leaves the last answer.
+    template <typename T>
+    using FAccountAsk = std::function<std::optional<T>()>;
+    template <typename T>
+    std::optional<T> AnsweredOrLast(SAccountAnswer<T>& answer, const FAccountAsk<T>& ask, std::function<void()> known);
+    // The read's end, on the agent writes' queue: stores an answer and has
+    // the waiting ones run, or asks again for a first one someone waits for.
+    template <typename T>
+    void StoreAccountAnswer(SAccountAnswer<T>& answer, const FAccountAsk<T>& ask);
 
     mutable std::mutex mWrapperLock;
     // Set while a relaunch replaces the wrapper: readers wait for the new one
@@ -1017,6 +1050,6 @@ private:
     // The account's last answers (the login state; the name's code and the
     // name), for the main thread's reads while the agent does not answer.
     std::mutex mAccountLock;
-    std::optional<TUInt32> mLoginState;
-    std::optional<std::pair<TUInt32, std::string>> mLoggedInUserName;
+    SAccountAnswer<TUInt32> mLoginState;
+    SAccountAnswer<std::pair<TUInt32, std::string>> mLoggedInUserName;
 };

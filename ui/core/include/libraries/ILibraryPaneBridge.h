@@ -77,7 +77,8 @@ public:
     virtual GDictionaryPtr getUserGlobalPermissionsWithError(TError* error) = 0;
     virtual bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error) = 0;
     virtual bool workgroupIsReadOnly(const WorkgroupProxy* library) = 0;
-    virtual bool workgroupCanCollectForOutput(const WorkgroupProxy* library) = 0;
+    // nullopt while not known.
+    virtual std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy* library) = 0;
 };
 
 class CoreAgentLibraryPaneBridge : public ILibraryPaneBridge
@@ -135,7 +136,7 @@ public:
     GDictionaryPtr getUserGlobalPermissionsWithError(TError* error) override;
     bool getUserWorkgroupPermissionForKey(const std::string& key, TUInt32 workgroupID, TError* error) override;
     bool workgroupIsReadOnly(const WorkgroupProxy* library) override;
-    bool workgroupCanCollectForOutput(const WorkgroupProxy* library) override;
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy* library) override;
 
 private:
     std::shared_ptr<CoreAgentController> mBridge;

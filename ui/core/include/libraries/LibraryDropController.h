@@ -87,6 +87,9 @@ public:
     bool acceptDrop(const SDragData& data, const TItem& target, TSInt64 childIndex, const SModifiers& modifiers);
     bool potentialValidDropWithIndex(TSInt64 childIndex, const TItem& target) const;
     bool validCopyFromSourceWorkgroup(const WorkgroupProxy* source, const WorkgroupProxy* destination) const;
+    // A drag refused for a library's permission says why in the window's
+    // status bar: the pointer alone does not.
+    static void SayRefused(const char* key);
     EDragOperation validateFontDrop(const TItem& target, const SModifiers& modifiers);
     EDragOperation processFontDrop(const TItem& target, const std::string& data, const SModifiers& modifiers);
     EDragOperation validateSetDrop(const TItem& target, const std::string& data, const SModifiers& modifiers);

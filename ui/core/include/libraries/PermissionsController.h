@@ -49,7 +49,9 @@ public:
     bool userGlobalPermissionForKey(const std::string& key) const;
     // NO for no id, without asking.
     bool userWorkgroupPermissionForKey(const std::string& key, std::optional<TUInt32> workgroupID) const;
-    bool canExportProxies(const std::vector<std::shared_ptr<GItem>>& items, const WorkgroupProxy* workgroup) const;
+    // nullopt while a team library's permission is not known.
+    std::optional<bool> canExportProxies(const std::vector<std::shared_ptr<GItem>>& items,
+                                         const WorkgroupProxy* workgroup) const;
     // The key's message; none for a key without one.
     static std::optional<std::string> messageTextForKey(const std::string& key);
     // Every permission key that has a message, in key order.

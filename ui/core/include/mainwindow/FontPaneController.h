@@ -145,7 +145,8 @@ public:
     virtual bool isProblemFontsWindowVisible() = 0;
     // The permission checks, showing their own errors.
     virtual bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy& workgroup, bool temporary) = 0;
-    virtual bool workgroupCanCollectForOutput(const WorkgroupProxy& workgroup) = 0;
+    // nullopt while not known.
+    virtual std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy& workgroup) = 0;
     virtual bool isVaultPrefAddInPlace() = 0;
     virtual void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
                               TSInt32 location) = 0;

@@ -277,7 +277,8 @@ public:
     void rightSplitSubviewExpanded();
 
     // Replication, web fonts and task errors.
-    void startReplicationOperation();
+    // The progress of a web-font replication found running, in its mode.
+    void startReplicationOperation(TUInt32 mode);
     void replicationProgress(const GDictionaryPtr& userInfo);
     void replicationTaskFinished(const GDictionaryPtr& userInfo);
     void handleDisableGoogleFontsStarted();

@@ -78,7 +78,7 @@ public:
                                                      const std::string& action) override;
     bool isProblemFontsWindowVisible() override;
     bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy& workgroup, bool temporary) override;
-    bool workgroupCanCollectForOutput(const WorkgroupProxy& workgroup) override;
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy& workgroup) override;
     bool isVaultPrefAddInPlace() override;
     void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
                       TSInt32 location) override;

@@ -95,5 +95,7 @@ private:
     std::shared_ptr<IPreviewPrintSource> mSource;
     std::shared_ptr<IPreviewPrintSource> mPrintParams;
     bool mPrintingInProgress = false;
+    // A print waits for the login state: a second asks for no second print.
+    bool mPrintWaitsForLoginState = false;
     bool mPreparing = false;
 };

@@ -90,6 +90,8 @@ private:
     IWizardLoginView& mView;
     FBridgeGetter mBridge;
     std::unique_ptr<LoginRequest> mLogin;
+    // Gone with the page: a login state that comes later finds no page.
+    const std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
 // ---- Vault ----

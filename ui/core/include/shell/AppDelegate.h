@@ -47,6 +47,7 @@
 
 class CoreAgentController;
 class PluginInstaller;
+class ProgressDialogController;
 
 class AppDelegate : public IAppDelegate, public IApplicationShell, public std::enable_shared_from_this<AppDelegate>
 {
@@ -135,6 +136,11 @@ public:
     // it does; its Cancel quits. On the calling thread where there is no
     // main thread or no progress window (AppDelegateAgentWait.cpp).
     TUInt32 initializeSDKWaitingForTheAgent();
+    // The gate's login state did not come in time: until it comes, the
+    // same window says that the agent does not answer (its Cancel quits),
+    // unless the main window was shown already; then the gate runs again.
+    void waitForTheLoginState();
+    void loginStateCame();
     void launchAgentIfNotRunning();
     void checkPluginManager();
     void standaloneSetup();
@@ -243,6 +249,9 @@ private:
     std::shared_ptr<void> mLogoutObserver;
     // The crash-report scan checkForCrashLogs started, joined at the end.
     std::thread mCrashReportScan;
+    // The window of waitForTheLoginState while it is up; main thread.
+    std::shared_ptr<ProgressDialogController> mLoginStateWait;
+    bool mAwaitingLoginState = false;
 
     bool mDisplayingBadStateError = false;
     bool mCoreAgentRunning = false;

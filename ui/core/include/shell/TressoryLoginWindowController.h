@@ -108,7 +108,8 @@ public:
     virtual bool isVisible() const = 0;
 };
 
-class TressoryLoginWindowController : public ILoginWindow
+class TressoryLoginWindowController : public ILoginWindow,
+                                      public std::enable_shared_from_this<TressoryLoginWindowController>
 {
 public:
     static constexpr TUInt32 kLoginState_loggedIn = 1;

@@ -174,3 +174,29 @@ bool AgentAnswerWatch::Read(FRead read)
     GoSilent(*mState);
     return false;
 }
+
+bool AgentAnswerWatch::Ask(FRead read, const std::string& name)
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread || !mainThread->IsMainThread() || mainThread->IsTornDown())
+    {
+        read();
+        return true;
+    }
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    HandOn(
+        [answered, read = std::move(read)]
+        {
+            read();
+            answered->store(true);
+        },
+        name);
+    std::unique_lock<std::mutex> guard(mState->lock);
+    if (mState->silent)
+        return false;
+    if (mState->ended.wait_for(guard, std::chrono::milliseconds(kAnswerWaitMs), [&] { return answered->load(); }))
+        return true;
+    guard.unlock();
+    GoSilent(*mState);
+    return false;
+}

@@ -47,6 +47,13 @@ public:
     // went on past kAnswerWaitMs, or was not made since an earlier one has
     // not ended.
     bool Read(FRead read);
+    // A read whose answer nothing stands for yet (the first one): made also
+    // while the agent does not answer, in line as a command is, so that its
+    // answer comes once the agent answers again. Waited for at most
+    // kAnswerWaitMs, and not at all while the agent does not answer; true
+    // when it ran to its end before the return. A name says it among the
+    // commands that wait.
+    bool Ask(FRead read, const std::string& name = std::string());
     // Hands the command on and returns; off the main thread it runs at once.
     void HandOn(FRead command, const std::string& name = std::string());
 

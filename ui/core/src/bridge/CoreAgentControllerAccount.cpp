@@ -36,6 +36,7 @@ const char* const CoreAgentController::kNotification_LoginFailedStoredUUID = "No
 const char* const CoreAgentController::kNotification_LoginFailedServerUUID = "Notification_LoginFailedServerUUID";
 const char* const CoreAgentController::kNotification_AgentNotAnswering = "Notification_AgentNotAnswering";
 const char* const CoreAgentController::kNotification_AgentAnswersAgain = "Notification_AgentAnswersAgain";
+const char* const CoreAgentController::kNotification_DragRefused = "Notification_DragRefused";
 
 namespace
 {
@@ -100,14 +101,31 @@ void CoreAgentController::setGoogleWebFontsEnabled(bool enabled)
         CHK_ERR_LOG(GLogger::kLoggingLevel_Error, kLogId, wrapper->data->SetGoogleWebFontsEnabled(enabled));
 }
 
-bool CoreAgentController::isReplicatingWebFonts()
+std::optional<TUInt32> CoreAgentController::WebFontReplicationMode()
 {
     bool running = false;
     if (withServerFacade([&](GOrchidraServerFacade& server) { return server.GetIsReplicationRunning(running); }) != 0 ||
         !running)
-        return false;
+        return std::nullopt;
     const TUInt32 mode = currentReplicationModeVDS();
-    return mode == kReplicationMode_WebFonts || mode == kReplicationMode_GoogleWebFonts;
+    if (mode != kReplicationMode_WebFonts && mode != kReplicationMode_GoogleWebFonts)
+        return std::nullopt;
+    return mode;
+}
+
+bool CoreAgentController::isReplicatingWebFonts()
+{
+    return WebFontReplicationMode().has_value();
+}
+
+void CoreAgentController::handOnWebFontReplicationCheck(std::function<void(TUInt32 mode)> running)
+{
+    mAnswerWatch->HandOn(
+        [this, running = std::move(running)]
+        {
+            if (const std::optional<TUInt32> mode = WebFontReplicationMode())
+                OnTheMainThread([running, mode = *mode] { running(mode); });
+        });
 }
 
 TUInt32 CoreAgentController::currentReplicationModeVDS()
@@ -129,65 +147,135 @@ bool CoreAgentController::replicateMasterFontListAndQuillchestsWithError(TError*
 }
 
 template <typename T>
-T CoreAgentController::AnsweredOrLast(std::optional<T>& last, const std::function<T()>& ask)
+void CoreAgentController::StoreAccountAnswer(SAccountAnswer<T>& answer, const FAccountAsk<T>& ask)
 {
-    const auto store = [this, &last, ask]
-    {
-        T answer = ask();
-        std::lock_guard<std::mutex> guard(mAccountLock);
-        last = std::move(answer);
-    };
-    bool known = false;
+    std::optional<T> read = ask();
+    bool tell = false;
+    bool again = false;
     {
         std::lock_guard<std::mutex> guard(mAccountLock);
-        known = last.has_value();
+        if (read)
+            answer.last = std::move(read);
+        // A first read the link gave up on is made again while someone
+        // waits for it; nothing stands for its answer meanwhile.
+        again = !answer.last && !answer.known.empty();
+        answer.asking = again;
+        tell = answer.last && !answer.known.empty();
     }
-    // Until a first answer there is nothing to stand for it: that one is
-    // waited for, as the start-up's own questions are.
-    if (!known)
-        store();
-    else
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    if (tell)
+        OnTheMainThread(
+            [weak, &answer]
+            {
+                const std::shared_ptr<CoreAgentController> self = weak.lock();
+                if (!self)
+                    return;
+                std::vector<std::function<void()>> known;
+                {
+                    std::lock_guard<std::mutex> guard(self->mAccountLock);
+                    known.swap(answer.known);
+                }
+                for (const std::function<void()>& then : known)
+                    then();
+            });
+    if (again)
+        OnTheMainThread(
+            [weak, &answer, ask]
+            {
+                if (const std::shared_ptr<CoreAgentController> self = weak.lock())
+                    self->mAnswerWatch->HandOn([self = self.get(), &answer, ask]
+                                               { self->StoreAccountAnswer(answer, ask); });
+            });
+}
+
+template <typename T>
+std::optional<T> CoreAgentController::AnsweredOrLast(SAccountAnswer<T>& answer, const FAccountAsk<T>& ask,
+                                                     std::function<void()> known)
+{
+    const auto store = [this, &answer, ask] { StoreAccountAnswer(answer, ask); };
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(mAccountLock);
+        if (!answer.last)
+        {
+            // One first read on its way at a time: the menus ask at every turn.
+            if (answer.asking)
+            {
+                if (known)
+                    answer.known.push_back(std::move(known));
+                return std::nullopt;
+            }
+            answer.asking = true;
+            first = true;
+        }
+    }
+    if (!first)
         (void)mAnswerWatch->Read(store);
+    else if (!mAnswerWatch->Ask(store))
+    {
+        // Looked at under the lock the read's end takes: an answer that came
+        // meanwhile is taken, else `known` runs once it comes.
+        std::lock_guard<std::mutex> guard(mAccountLock);
+        if (!answer.last)
+        {
+            if (known)
+                answer.known.push_back(std::move(known));
+            return std::nullopt;
+        }
+    }
     std::lock_guard<std::mutex> guard(mAccountLock);
-    return *last;
+    return answer.last;
 }
 
-TUInt32 CoreAgentController::getLoginState()
+std::optional<TUInt32> CoreAgentController::getLoginState(std::function<void()> known)
 {
-    return AnsweredOrLast<TUInt32>(mLoginState,
-                                   [this]() -> TUInt32
-                                   {
-                                       GTressoryServerFacade::ELoginState state =
-                                           GTressoryServerFacade::kLoginState_notLoggedIn;
-                                       if (withTressoryServerFacade([&](GTressoryServerFacade& account)
-                                                                    { return account.GetLoginState(state); }) != 0)
-                                           return GTressoryServerFacade::kLoginState_notLoggedIn;
-                                       return static_cast<TUInt32>(state);
-                                   });
+    return AnsweredOrLast<TUInt32>(
+        mLoginState,
+        [this]() -> std::optional<TUInt32>
+        {
+            GTressoryServerFacade::ELoginState state = GTressoryServerFacade::kLoginState_notLoggedIn;
+            const TUInt32 code =
+                withTressoryServerFacade([&](GTressoryServerFacade& account) { return account.GetLoginState(state); });
+            if (code == GTimedWaitable::kWaitTimedOutErr)
+                return std::nullopt;
+            if (code != 0)
+                return GTressoryServerFacade::kLoginState_notLoggedIn;
+            return static_cast<TUInt32>(state);
+        },
+        std::move(known));
 }
 
-bool CoreAgentController::isLoggedInTressory()
+std::optional<bool> CoreAgentController::isLoggedInTressory(std::function<void()> known)
 {
-    return getLoginState() == static_cast<TUInt32>(GTressoryServerFacade::kLoginState_loggedIn);
+    const std::optional<TUInt32> state = getLoginState(std::move(known));
+    if (!state)
+        return std::nullopt;
+    return *state == static_cast<TUInt32>(GTressoryServerFacade::kLoginState_loggedIn);
 }
 
-std::optional<std::string> CoreAgentController::getLoggedInTressoryUserNameWithError(TError* error)
+std::optional<std::string> CoreAgentController::getLoggedInTressoryUserNameWithError(TError* error,
+                                                                                     std::function<void()> known)
 {
-    const auto [code, name] = AnsweredOrLast<std::pair<TUInt32, std::string>>(
+    const auto answer = AnsweredOrLast<std::pair<TUInt32, std::string>>(
         mLoggedInUserName,
-        [this]
+        [this]() -> std::optional<std::pair<TUInt32, std::string>>
         {
             std::string read;
             const TUInt32 readCode = withTressoryServerFacade([&](GTressoryServerFacade& account)
                                                               { return account.GetLoggedInUserName(read); });
+            if (readCode == GTimedWaitable::kWaitTimedOutErr)
+                return std::nullopt;
             return std::make_pair(readCode, read);
-        });
-    if (code != 0)
+        },
+        std::move(known));
+    if (!answer)
+        return std::nullopt;
+    if (answer->first != 0)
     {
-        SetError(error, code);
+        SetError(error, answer->first);
         return std::nullopt;
     }
-    return name;
+    return answer->second;
 }
 
 void CoreAgentController::refreshCachedOnlineStatusTressory()

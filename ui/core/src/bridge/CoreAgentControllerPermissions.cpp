@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <set>
 
 #include <boost/make_shared.hpp>
 
@@ -16,11 +17,13 @@
 #include "CoreErrorCodes.h"
 #include "FontListConstants.h"
 #include "GFileSystemSpec.h"
+#include "GLocalizedStrings.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraDataFacade.h"
 #include "GSqliteResultset.h"
 #include "GStringUtils.h"
 #include "GUtils.h"
+#include "GWaitable.h"
 #include "LibraryProxies.h"
 #include "OrchidraFacadeWrapper.h"
 
@@ -74,6 +77,8 @@ GSqliteQuery::SDataColumnSpec Column(const std::string& identifier)
 // The library flags last obtained per library id (its decimal text).
 std::mutex sLibraryFlagsLock;
 std::map<std::string, SWorkgroupPermissions> sLibraryFlags;
+// The libraries whose flags are asked for at the moment.
+std::set<std::string> sLibraryFlagsAsked;
 
 // A font query of the face ids whose terms must all match.
 struct SFaceCountQuery
@@ -213,50 +218,65 @@ bool CoreAgentController::getUserWorkgroupPermissionForKey(const std::string& ke
     return granted;
 }
 
-void CoreAgentController::getPermissionsForWorkgroup(const WorkgroupProxy* workgroup,
-                                                     SWorkgroupPermissions* permissions)
+std::optional<SWorkgroupPermissions> CoreAgentController::knownPermissionsForWorkgroup(const WorkgroupProxy* workgroup)
 {
-    if (workgroup == nullptr || permissions == nullptr)
-        return;
+    if (workgroup == nullptr)
+        return std::nullopt;
     const TUInt32 workgroupID = workgroup->coreAgentID();
     const std::string key = std::to_string(workgroupID);
     {
         std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
         const auto cached = sLibraryFlags.find(key);
         if (cached != sLibraryFlags.end())
-        {
-            *permissions = cached->second;
-            return;
-        }
+            return cached->second;
+        // The drags ask at every move: one request per library at a time.
+        if (!sLibraryFlagsAsked.insert(key).second)
+            return std::nullopt;
     }
-    // The request is not held under the lock; a failed one keeps the record
-    // as it was handed in. The menus ask at every turn: one the agent leaves
-    // unanswered answers the record as handed in, and is kept once it ends.
-    const auto ask = [this, workgroupID, key, asked = *permissions]() mutable
+    // The request is not held under the lock. One the link gave up on is
+    // not kept: the next use asks again.
+    const auto ask = [this, workgroupID, key]
     {
-        (void)withTressoryServerFacade([&](GTressoryServerFacade& server)
-                                       { return server.GetWorkgroupPermissions(workgroupID, asked); });
+        SWorkgroupPermissions asked;
+        const TUInt32 code = withTressoryServerFacade([&](GTressoryServerFacade& server)
+                                                      { return server.GetWorkgroupPermissions(workgroupID, asked); });
         std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
-        sLibraryFlags[key] = asked;
+        sLibraryFlagsAsked.erase(key);
+        if (code != GTimedWaitable::kWaitTimedOutErr)
+            sLibraryFlags[key] = asked;
     };
-    if (!mAnswerWatch->Read(ask))
-        return;
+    const std::string name = GStringUtils::StringReplace(GLocalizedStrings::Get("CommandReadLibraryPermissionsFormat"),
+                                                         "%1", workgroup->name());
+    if (!mAnswerWatch->Ask(ask, name))
+        return std::nullopt;
     std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
-    *permissions = sLibraryFlags[key];
+    const auto answered = sLibraryFlags.find(key);
+    if (answered == sLibraryFlags.end())
+        return std::nullopt;
+    return answered->second;
+}
+
+void CoreAgentController::getPermissionsForWorkgroup(const WorkgroupProxy* workgroup,
+                                                     SWorkgroupPermissions* permissions)
+{
+    if (permissions == nullptr)
+        return;
+    if (const std::optional<SWorkgroupPermissions> known = knownPermissionsForWorkgroup(workgroup))
+        *permissions = *known;
 }
 
 bool CoreAgentController::workgroupIsReadOnly(const WorkgroupProxy* workgroup)
 {
-    SWorkgroupPermissions permissions;
-    getPermissionsForWorkgroup(workgroup, &permissions);
-    return permissions.isReadOnly;
+    const std::optional<SWorkgroupPermissions> known = knownPermissionsForWorkgroup(workgroup);
+    return known && known->isReadOnly;
 }
 
-bool CoreAgentController::workgroupCanCollectForOutput(const WorkgroupProxy* workgroup)
+std::optional<bool> CoreAgentController::workgroupCanCollectForOutput(const WorkgroupProxy* workgroup)
 {
-    SWorkgroupPermissions permissions;
-    getPermissionsForWorkgroup(workgroup, &permissions);
-    return permissions.canCollect;
+    const std::optional<SWorkgroupPermissions> known = knownPermissionsForWorkgroup(workgroup);
+    if (!known)
+        return std::nullopt;
+    return known->canCollect;
 }
 
 void CoreAgentController::tressoryReplicationFinished()

@@ -168,7 +168,7 @@ bool CoreAgentLibraryPaneBridge::workgroupIsReadOnly(const WorkgroupProxy* libra
     return mBridge->workgroupIsReadOnly(library);
 }
 
-bool CoreAgentLibraryPaneBridge::workgroupCanCollectForOutput(const WorkgroupProxy* library)
+std::optional<bool> CoreAgentLibraryPaneBridge::workgroupCanCollectForOutput(const WorkgroupProxy* library)
 {
     return mBridge->workgroupCanCollectForOutput(library);
 }

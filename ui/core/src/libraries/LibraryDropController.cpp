@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "CoreAgentController.h"
 #include "FontsDragCodec.h"
+#include "GLocalizedStrings.h"
 #include "GLogger.h"
+#include "GNotificationCenter.h"
 #include "GUserDefaults.h"
 #include "OrchidraErrors.h"
 #include "PermissionsController.h"
@@ -139,6 +142,14 @@ bool LibraryDropController::acceptDrop(const SDragData& data, const TItem& targe
 
 // ---- Which library may take fonts of which ----
 
+void LibraryDropController::SayRefused(const char* key)
+{
+    GNotification refused;
+    refused.name = CoreAgentController::kNotification_DragRefused;
+    refused.object = GLocalizedStrings::Get(key);
+    GNotificationCenter::Default().Post(refused);
+}
+
 bool LibraryDropController::validCopyFromSourceWorkgroup(const WorkgroupProxy* source,
                                                          const WorkgroupProxy* destination) const
 {
@@ -161,6 +172,8 @@ bool LibraryDropController::validCopyFromSourceWorkgroup(const WorkgroupProxy* s
         {
             auto bridge = mPane.host() ? mPane.host()->paneBridge() : nullptr;
             writable = bridge && !bridge->workgroupIsReadOnly(destination);
+            if (bridge && !writable)
+                SayRefused("CohortiaPermissionDenied");
             break;
         }
         default:
@@ -184,7 +197,14 @@ bool LibraryDropController::validCopyFromSourceWorkgroup(const WorkgroupProxy* s
             if (source->workgroupID() == destination->workgroupID())
                 return writable;
             auto bridge = mPane.host() ? mPane.host()->paneBridge() : nullptr;
-            return writable && bridge && bridge->workgroupCanCollectForOutput(source);
+            if (!writable || !bridge)
+                return false;
+            // Not known yet: taken, and the agent's own check of the copy
+            // decides; its refusal says why.
+            if (bridge->workgroupCanCollectForOutput(source).value_or(true))
+                return true;
+            SayRefused("FromRestrictedWorkgroupError");
+            return false;
         }
         default:
             return false;

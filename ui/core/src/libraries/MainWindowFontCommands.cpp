@@ -9,6 +9,7 @@
 #include "FontListConstants.h"
 #include "GLocalizedStrings.h"
 #include "GMainThread.h"
+#include "GStringUtils.h"
 #include "GSystemBeep.h"
 #include "GUserDefaults.h"
 #include "IAlertPresenter.h"
@@ -756,7 +757,22 @@ void MainWindowFontCommands::collectFontsForOutput(const TItems& items)
         return;
     }
     const auto focused = mHost->currentWorkgroupIfSelected();
-    if (focused && mPermissions && !mPermissions->canExportProxies(items, focused.get()))
+    const std::optional<bool> allowed =
+        focused && mPermissions ? mPermissions->canExportProxies(items, focused.get()) : std::optional<bool>(true);
+    // Not known: the agent does not answer; no missing permission is said.
+    if (!allowed)
+    {
+        SAlert alert;
+        alert.messageText = GStringUtils::StringReplace(GLocalizedStrings::Get("AgentLeftCommandUnansweredFormat"),
+                                                        "%1", GLocalizedStrings::Get("CommandCollectForOutput"));
+        alert.informativeText = GStringUtils::StringReplace(GLocalizedStrings::Get("LibraryPermissionsNotKnownInfo"),
+                                                            "%1", focused->name());
+        alert.buttons = {GLocalizedStrings::Get("OK")};
+        if (auto presenter = GAlertPresenter::Get())
+            presenter->BeginSheet(alert, mHost->window(), nullptr);
+        return;
+    }
+    if (!*allowed)
     {
         ShowPermissionAlert(PermissionsController::kCanExportFontsKey);
         return;

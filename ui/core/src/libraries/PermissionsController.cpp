@@ -77,8 +77,8 @@ bool PermissionsController::userWorkgroupPermissionForKey(const std::string& key
     return bridge->getUserWorkgroupPermissionForKey(key, *workgroupID, &error) && !error;
 }
 
-bool PermissionsController::canExportProxies(const std::vector<std::shared_ptr<GItem>>& items,
-                                             const WorkgroupProxy* workgroup) const
+std::optional<bool> PermissionsController::canExportProxies(const std::vector<std::shared_ptr<GItem>>& items,
+                                                            const WorkgroupProxy* workgroup) const
 {
     if (!workgroup || items.empty())
         return false;
@@ -93,7 +93,9 @@ bool PermissionsController::canExportProxies(const std::vector<std::shared_ptr<G
         case 11:
         {
             auto bridge = mHost ? mHost->paneBridge() : nullptr;
-            return bridge && bridge->workgroupCanCollectForOutput(workgroup);
+            if (!bridge)
+                return false;
+            return bridge->workgroupCanCollectForOutput(workgroup);
         }
         default:
             return false;

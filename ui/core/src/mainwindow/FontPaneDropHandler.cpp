@@ -49,8 +49,11 @@ FontPaneController::EDragOperation FontPaneDropHandler::validateDrop(bool offers
         case FontPaneController::kWorkgroupType_PreviewOnly:
             return FontPaneController::kDragOperation_Copy;
         case FontPaneController::kWorkgroupType_Cohortia:
-            return mOwner.workgroupCanCollectForOutput(*workgroup) ? FontPaneController::kDragOperation_Copy
-                                                                   : FontPaneController::kDragOperation_None;
+            // Not known yet: taken, and the agent's own check of the add
+            // decides; its refusal says why.
+            return mOwner.workgroupCanCollectForOutput(*workgroup).value_or(true)
+                       ? FontPaneController::kDragOperation_Copy
+                       : FontPaneController::kDragOperation_None;
         default:
             return FontPaneController::kDragOperation_None;
     }

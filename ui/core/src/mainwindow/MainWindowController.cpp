@@ -231,8 +231,14 @@ void MainWindowController::awakeFromNib()
     s.assembled = true;
 
     setUpObservers();
-    if (s.bridge->isReplicatingWebFonts())
-        startReplicationOperation();
+    // Asked off the window's thread: a stopped agent holds no window's start.
+    const std::weak_ptr<MainWindowController> weak = weak_from_this();
+    s.bridge->handOnWebFontReplicationCheck(
+        [weak](TUInt32 mode)
+        {
+            if (const std::shared_ptr<MainWindowController> self = weak.lock())
+                self->startReplicationOperation(mode);
+        });
     updateShowHidePreviewsSegmentControlToMatchPreviewVisibility();
     GNotification done;
     done.name = kMainWindowDoneInitializingNotification;
@@ -242,7 +248,17 @@ void MainWindowController::awakeFromNib()
 void MainWindowController::showWindow()
 {
     SState& s = *mState;
-    if (!s.bridge || !s.bridge->isLoggedInTressory())
+    if (!s.bridge)
+        return;
+    // A login state not known yet: the window is shown once it comes.
+    const std::weak_ptr<MainWindowController> weak = weak_from_this();
+    const std::optional<bool> loggedIn = s.bridge->isLoggedInTressory(
+        [weak]
+        {
+            if (const std::shared_ptr<MainWindowController> self = weak.lock())
+                self->showWindow();
+        });
+    if (!loggedIn.value_or(false))
         return;
     if (s.libraryPane)
         s.libraryPane->reloadTableDataAndRestoreCurrentWorkgroupAndExpansionAndSelectionStates(true);
@@ -257,7 +273,17 @@ void MainWindowController::adjustMainWindowTitleForOnlineState()
         return;
     const bool online = s.bridge->isTressoryOnline();
     TError ignored;
-    const std::string user = s.bridge->getLoggedInTressoryUserNameWithError(&ignored).value_or("");
+    // A name not known yet: the title without it, and with it once it comes.
+    const std::weak_ptr<MainWindowController> weak = weak_from_this();
+    const std::string user =
+        s.bridge
+            ->getLoggedInTressoryUserNameWithError(&ignored,
+                                                   [weak]
+                                                   {
+                                                       if (const auto self = weak.lock())
+                                                           self->adjustMainWindowTitleForOnlineState();
+                                                   })
+            .value_or("");
     // Without an account name the format's separator would dangle at the end.
     if (user.empty())
     {

@@ -41,14 +41,14 @@ const char* const MainWindowController::kReplicationStepKey = "ReplicationStep";
 const char* const MainWindowController::kReplicationNumStepsKey = "ReplicationNumSteps";
 const char* const MainWindowController::kReplicationErrorKey = "kCoreAgentNotificationErrorKey";
 
-void MainWindowController::startReplicationOperation()
+void MainWindowController::startReplicationOperation(TUInt32 mode)
 {
     SState& s = *mState;
     if (!s.bridge)
         return;
     auto info = GDictionary::Make();
     info->Set(kReplicationIDKey, GDictValue::UInt32(0));
-    info->Set(kReplicationModeKey, GDictValue::UInt32(s.bridge->currentReplicationModeVDS()));
+    info->Set(kReplicationModeKey, GDictValue::UInt32(mode));
     info->Set(kReplicationMessageKey, GDictValue::String(""));
     info->Set(kReplicationStepKey, GDictValue::UInt32(0));
     info->Set(kReplicationNumStepsKey, GDictValue::UInt32(1));

@@ -267,10 +267,12 @@ bool MainWindowFontPaneOwner::shouldAllowAddOfFilesToWorkgroup(const WorkgroupPr
     return !mHooks.shouldAllowAddOfFilesToWorkgroup || mHooks.shouldAllowAddOfFilesToWorkgroup(workgroup, temporary);
 }
 
-bool MainWindowFontPaneOwner::workgroupCanCollectForOutput(const WorkgroupProxy& workgroup)
+std::optional<bool> MainWindowFontPaneOwner::workgroupCanCollectForOutput(const WorkgroupProxy& workgroup)
 {
     const auto bridge = Bridge();
-    return bridge && bridge->workgroupCanCollectForOutput(&workgroup);
+    if (!bridge)
+        return false;
+    return bridge->workgroupCanCollectForOutput(&workgroup);
 }
 
 bool MainWindowFontPaneOwner::isVaultPrefAddInPlace()

@@ -27,8 +27,10 @@ void PreviewPrinter::setSource(const std::shared_ptr<IPreviewPrintSource>& sourc
 bool PreviewPrinter::shouldAllowPreviewPaneToBePrinted()
 {
     const auto window = mWindow.lock();
-    if (!window || !window->coreAgentController() || !window->coreAgentController()->isLoggedInTressory() ||
-        mPrintingInProgress || window->isPreviewPaneHidden())
+    // Not known yet: the menus ask again as they open.
+    if (!window || !window->coreAgentController() ||
+        !window->coreAgentController()->isLoggedInTressory().value_or(false) || mPrintingInProgress ||
+        window->isPreviewPaneHidden())
         return false;
     if (const auto config = window->previewConfigController())
         if (config->currentModeIsWebPreview())
@@ -39,7 +41,23 @@ bool PreviewPrinter::shouldAllowPreviewPaneToBePrinted()
 void PreviewPrinter::print()
 {
     const auto window = mWindow.lock();
-    if (!window || !window->coreAgentController() || !window->coreAgentController()->isLoggedInTressory())
+    if (!window || !window->coreAgentController())
+        return;
+    if (mPrintWaitsForLoginState)
+        return;
+    // A login state not known yet: the print is made once it comes.
+    const std::weak_ptr<PreviewPrinter> weak = weak_from_this();
+    const std::optional<bool> loggedIn = window->coreAgentController()->isLoggedInTressory(
+        [weak]
+        {
+            if (const std::shared_ptr<PreviewPrinter> self = weak.lock())
+            {
+                self->mPrintWaitsForLoginState = false;
+                self->print();
+            }
+        });
+    mPrintWaitsForLoginState = !loggedIn;
+    if (!loggedIn.value_or(false))
         return;
     if (const auto config = window->previewConfigController())
         if (config->currentModeIsWebPreview())

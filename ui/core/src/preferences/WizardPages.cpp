@@ -76,7 +76,22 @@ void WizardLoginViewController::loadView()
 bool WizardLoginViewController::shouldSkip()
 {
     const std::shared_ptr<CoreAgentController> bridge = mBridge ? mBridge() : nullptr;
-    return bridge && bridge->isLoggedInTressory();
+    if (!bridge)
+        return false;
+    // A login state not known yet: the page shows, and is passed over once
+    // the state comes logged in while it is still the one on show.
+    const std::weak_ptr<int> alive = mAlive;
+    return bridge
+        ->isLoggedInTressory(
+            [this, alive, bridge = std::weak_ptr<CoreAgentController>(bridge)]
+            {
+                const std::shared_ptr<CoreAgentController> held = bridge.lock();
+                if (alive.expired() || !held || wizard() == nullptr || wizard()->getCurrentPage() != this)
+                    return;
+                if (held->isLoggedInTressory().value_or(false))
+                    wizard()->goForwardPage();
+            })
+        .value_or(false);
 }
 
 void WizardLoginViewController::viewDidAppear()

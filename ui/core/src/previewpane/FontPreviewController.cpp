@@ -885,7 +885,9 @@ TUInt64 FontPreviewController::validateDrop(const SListDropInfo& info)
             return kDragOperationCopy;
         case kWorkgroupType_Cohortia:
             // A team library takes fonts into a selected set, or when it collects them.
-            return !mOwner.selectedSets().empty() || mOwner.workgroupCanCollectForOutput(*workgroup)
+            // Not known yet: taken, and the agent's own check of the add
+            // decides; its refusal says why.
+            return !mOwner.selectedSets().empty() || mOwner.workgroupCanCollectForOutput(*workgroup).value_or(true)
                        ? kDragOperationCopy
                        : 0;
         default:

@@ -119,7 +119,7 @@ bool MainWindowPreviewPaneOwner::shouldAllowAddOfFilesToWorkgroup(const Workgrou
     return mFontPaneOwner.shouldAllowAddOfFilesToWorkgroup(workgroup, temporary);
 }
 
-bool MainWindowPreviewPaneOwner::workgroupCanCollectForOutput(const WorkgroupProxy& workgroup)
+std::optional<bool> MainWindowPreviewPaneOwner::workgroupCanCollectForOutput(const WorkgroupProxy& workgroup)
 {
     return mFontPaneOwner.workgroupCanCollectForOutput(workgroup);
 }

@@ -29,6 +29,18 @@ public:
 private:
     const std::shared_ptr<IShellProcess> mProcess;
 };
+
+// The window that says the agent does not answer; the owner must outlive it.
+std::shared_ptr<ProgressDialogController> AgentWaitDialog(const std::shared_ptr<AgentWaitOwner>& owner)
+{
+    const auto dialog = std::make_shared<ProgressDialogController>();
+    GProgressDialogViewMaker::GiveView(dialog);
+    dialog->setDelegate(owner);
+    dialog->setWindowTitle(GLocalizedStrings::Get("AgentDoesNotAnswerAtStart"));
+    dialog->setTitle(GLocalizedStrings::Get("AgentDoesNotAnswerAtStart"));
+    dialog->setMessage(GLocalizedStrings::Get("AgentDoesNotAnswerAtStartInfo"));
+    return dialog;
+}
 }  // namespace
 
 TUInt32 AppDelegate::initializeSDKWaitingForTheAgent()
@@ -61,17 +73,49 @@ TUInt32 AppDelegate::initializeSDKWaitingForTheAgent()
     if (!context->done)
     {
         CoreAgentController::logString("The agent does not answer the start; waiting for it");
-        const auto dialog = std::make_shared<ProgressDialogController>();
-        GProgressDialogViewMaker::GiveView(dialog);
         const auto owner = std::make_shared<AgentWaitOwner>(mServices.process);
-        dialog->setDelegate(owner);
-        dialog->setWindowTitle(GLocalizedStrings::Get("AgentDoesNotAnswerAtStart"));
-        dialog->setTitle(GLocalizedStrings::Get("AgentDoesNotAnswerAtStart"));
-        dialog->setMessage(GLocalizedStrings::Get("AgentDoesNotAnswerAtStartInfo"));
+        const std::shared_ptr<ProgressDialogController> dialog = AgentWaitDialog(owner);
         context->dialog = dialog;
         dialog->start();
         context->dialog.reset();
     }
     worker.join();
     return context->code;
+}
+
+void AppDelegate::waitForTheLoginState()
+{
+    CoreAgentController::logString("The agent did not answer the login state; the gate waits for it");
+    mAwaitingLoginState = true;
+    // A window already shown says it in its status bar.
+    if (mLoggedIn || mLoginStateWait || !GProgressDialogViewMaker::Get())
+        return;
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    if (!mainThread)
+        return;
+    // Posted: the dialog's loop is not run inside the gate's caller.
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    (void)mainThread->Post(
+        [weak]
+        {
+            const std::shared_ptr<AppDelegate> self = weak.lock();
+            if (!self || !self->mAwaitingLoginState || self->mLoginStateWait || self->mExiting)
+                return;
+            const auto owner = std::make_shared<AgentWaitOwner>(self->mServices.process);
+            const std::shared_ptr<ProgressDialogController> dialog = AgentWaitDialog(owner);
+            self->mLoginStateWait = dialog;
+            dialog->start();
+            if (self->mLoginStateWait == dialog)
+                self->mLoginStateWait.reset();
+        });
+}
+
+void AppDelegate::loginStateCame()
+{
+    if (!mAwaitingLoginState)
+        return;
+    mAwaitingLoginState = false;
+    if (const std::shared_ptr<ProgressDialogController> dialog = std::move(mLoginStateWait))
+        dialog->hideWindow();
+    newMainWindow();
 }

@@ -83,7 +83,19 @@ void AppDelegate::newMainWindow()
         return;
     }
 
-    const TUInt32 state = bridge->getLoginState();
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    const std::optional<TUInt32> known = bridge->getLoginState(
+        [weak]
+        {
+            if (const std::shared_ptr<AppDelegate> self = weak.lock())
+                self->loginStateCame();
+        });
+    if (!known)
+    {
+        waitForTheLoginState();
+        return;
+    }
+    const TUInt32 state = *known;
     if (state == 1)
     {
         mLoggedIn = true;

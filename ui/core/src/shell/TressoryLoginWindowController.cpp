@@ -183,7 +183,20 @@ TressoryLoginWindowController::TressoryLoginWindowController(std::shared_ptr<ITr
 void TressoryLoginWindowController::showWindow()
 {
     const std::shared_ptr<CoreAgentController> bridge = mBridge ? mBridge() : nullptr;
-    showWindowWithLoginState(bridge ? bridge->getLoginState() : 2);
+    if (!bridge)
+    {
+        showWindowWithLoginState(2);
+        return;
+    }
+    // A login state not known yet: the form is shown for it once it comes.
+    const std::weak_ptr<TressoryLoginWindowController> weak = weak_from_this();
+    if (const std::optional<TUInt32> state = bridge->getLoginState(
+            [weak]
+            {
+                if (const std::shared_ptr<TressoryLoginWindowController> self = weak.lock())
+                    self->showWindow();
+            }))
+        showWindowWithLoginState(*state);
 }
 
 void TressoryLoginWindowController::showWindowWithLoginState(TUInt32 loginState)

@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "AgentAnswerWatch.h"
 #include "CoreErrorCodes.h"
 #include "GAgentConstants.h"
 #include "GErrorCodeTable.h"
@@ -262,6 +263,50 @@ TEST_F(AccountCommandsTest, WebFontReplicationIsModesFourAndFiveWhileOneRuns)
     EXPECT_EQ(1u, mController->currentReplicationModeVDS());
 }
 
+// The window's start asks whether the catalogue replicates without
+// waiting: with the agent's answer held the call returns at once, and the
+// replication's mode comes to the main thread once the agent answers.
+TEST_F(AccountCommandsTest, TheStartsWebFontReplicationCheckWaitsForNoAnswer)
+{
+    struct SCase
+    {
+        bool running;
+        TUInt32 mode;
+        std::optional<TUInt32> told;
+    };
+    const SCase cases[] = {{true, 5, 5u}, {true, 6, std::nullopt}, {false, 4, std::nullopt}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.running) + " mode " + std::to_string(c.mode));
+        AnswerReplication(c.running, c.mode);
+        mAgent.Hold(V::GetMessageActionString_getIsReplicationRunning());
+        std::optional<TUInt32> told;
+        const auto began = std::chrono::steady_clock::now();
+        mController->handOnWebFontReplicationCheck([&](TUInt32 mode) { told = mode; });
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+        const GKVMessage request = TakeRequest(V::GetMessageActionString_getIsReplicationRunning());
+        EXPECT_FALSE(told);
+        GKVTree running;
+        running.SetValueForKey(GValue(c.running), V::GetOptionsKeyString_isReplicationRunning());
+        if (c.running)
+            mAgent.Hold(V::GetMessageActionString_getCurrentReplicationMode());
+        (void)mAgent.SendReply(GKVReplyMessage(request, "success.ok", Answer(running)));
+        if (c.running)
+        {
+            GKVTree mode;
+            mode.SetValueForKey(GValue(c.mode), V::GetOptionsKeyString_replicationMode());
+            (void)mAgent.SendReply(GKVReplyMessage(TakeRequest(V::GetMessageActionString_getCurrentReplicationMode()),
+                                                   "success.ok", Answer(mode)));
+        }
+        // A second check behind it in line tells when the first has ended.
+        AnswerReplication(true, 4);
+        bool behind = false;
+        mController->handOnWebFontReplicationCheck([&](TUInt32) { behind = true; });
+        EXPECT_TRUE(TurnUntil([&] { return behind; }));
+        EXPECT_EQ(c.told, told);
+    }
+}
+
 TEST_F(AccountCommandsTest, AWebFontReplicationIsRefusedWhileOneRuns)
 {
     AnswerReplication(true, 5);
@@ -281,12 +326,99 @@ TEST_F(AccountCommandsTest, AWebFontReplicationIsRefusedWhileOneRuns)
 TEST_F(AccountCommandsTest, TheLoginStateIsLoggedOutWhenTheAgentCannotSay)
 {
     EXPECT_EQ(2u, mController->getLoginState());
-    EXPECT_FALSE(mController->isLoggedInTressory());
+    EXPECT_EQ(std::optional<bool>(false), mController->isLoggedInTressory());
     GKVTree state;
     state.SetValueForKey(GValue(1), F::GetOptionsKeyString_loginState());
     mAgent.ReplyWithData(F::GetMessageActionString_getLoginState(), Answer(state));
     EXPECT_EQ(1u, mController->getLoginState());
-    EXPECT_TRUE(mController->isLoggedInTressory());
+    EXPECT_EQ(std::optional<bool>(true), mController->isLoggedInTressory());
+}
+
+// The first read of the login state and of the account's name, held as a
+// stopped agent holds it: the main thread waits at most the watch's wait
+// and the answer is not known (no default stands for it), later asks wait
+// for nothing and send nothing more, and what waits for it runs once the
+// answer comes. A first read the link gives up on is made again for those
+// waiting.
+TEST_F(AccountCommandsTest, AFirstAccountReadLeftUnansweredIsNotKnownAndWhatWaitsRunsOnceItComes)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string action;
+        GKVTree answer;
+        // Asks for the value; true when it is known, `known` given to it.
+        std::function<bool(std::function<void()>)> ask;
+        std::function<bool()> answered;
+    };
+    GKVTree state;
+    state.SetValueForKey(GValue(1), F::GetOptionsKeyString_loginState());
+    GKVTree name;
+    name.SetValueForKey(GValue(std::string("designer@example.com")), F::GetOptionsKeyString_username());
+    const SCase cases[] = {
+        {"the login state", F::GetMessageActionString_getLoginState(), state,
+         [&](std::function<void()> known) { return mController->getLoginState(std::move(known)).has_value(); },
+         [&] { return mController->getLoginState() == 1u; }},
+        {"the account's name", F::GetMessageActionString_getLoggedInUserName(), name,
+         [&](std::function<void()> known)
+         {
+             CoreAgentController::TError error;
+             const bool read = mController->getLoggedInTressoryUserNameWithError(&error, std::move(known)).has_value();
+             EXPECT_FALSE(error) << "a name not known yet is no failure";
+             return read;
+         },
+         [&] { return mController->getLoggedInTressoryUserNameWithError(nullptr) == "designer@example.com"; }},
+    };
+    const auto silent = Observe(CoreAgentController::kNotification_AgentNotAnswering);
+    const auto again = Observe(CoreAgentController::kNotification_AgentAnswersAgain);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t saidBefore = silent->size();
+        mAgent.Hold(c.action);
+        int known = 0;
+        auto began = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.ask([&] { ++known; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - began,
+                  std::chrono::milliseconds(AgentAnswerWatch::kAnswerWaitMs + 500));
+        EXPECT_TRUE(TurnUntil([&] { return silent->size() > saidBefore; })) << "nothing says the agent does not answer";
+        // Asked again meanwhile: no wait, no second request.
+        began = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.ask([&] { ++known; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
+        GKVMessage request = TakeRequest(c.action);
+        mMainThread->RunPending();
+        EXPECT_EQ(0, known);
+
+        // The link gives up on it: still not known, and asked again.
+        (void)mAgent.SendReply(FailureReply(request, GTimedWaitable::kWaitTimedOutErr, {}));
+        // Asked again from the main thread's turn; the agent's thread wakes
+        // no turn, so its requests are looked for between them.
+        const auto askedAgain = [&]
+        {
+            for (int turn = 0; turn < 100; ++turn)
+            {
+                (void)mMainThread->RunPending();
+                if (mAgent.WaitForHeld(c.action, 1, 50))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(askedAgain()) << "not asked again";
+        request = TakeRequest(c.action);
+        mMainThread->RunPending();
+        EXPECT_EQ(0, known);
+        EXPECT_FALSE(c.ask(nullptr));
+
+        (void)mAgent.SendReply(GKVReplyMessage(request, "success.ok", Answer(c.answer)));
+        EXPECT_TRUE(TurnUntil([&] { return known == 2; })) << known << " of the two waiting ran";
+        mAgent.ReplyWithData(c.action, Answer(c.answer));
+        EXPECT_TRUE(c.answered());
+        EXPECT_TRUE(TurnUntil([&] { return again->size() >= silent->size(); })) << "the notice stays";
+        mMainThread->RunPending();
+        EXPECT_EQ(2, known) << "ran twice";
+    }
+    GNotificationCenter::Default().RemoveObserver(this);
 }
 
 // The login forms' login, Log Out, Sync Fonts and the wizard's Google

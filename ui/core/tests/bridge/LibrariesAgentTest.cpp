@@ -282,6 +282,6 @@ TEST_F(LibraryAgentTest, AGlobalLibraryKeepsItsTypeWithTheRightToActivateAndTheA
     // Without an account the agent answers for its own libraries: not
     // read-only, and their fonts may be collected.
     EXPECT_FALSE(mController->workgroupIsReadOnly(global.get()));
-    EXPECT_TRUE(mController->workgroupCanCollectForOutput(global.get()));
+    EXPECT_EQ(std::optional<bool>(true), mController->workgroupCanCollectForOutput(global.get()));
     CoreAgentController::tressoryReplicationFinished();
 }

@@ -2,7 +2,12 @@
 // and of the fake agent for the library flags, and the counting queries.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "AgentAnswerWatch.h"
 #include "FontListTestSupport.h"
+#include "GAgentConstants.h"
+#include "GWaitable.h"
 #include "GFontWorkgroupTableDef.h"
 #include "GFontServerConstants.h"
 #include "LibraryProxies.h"
@@ -10,6 +15,15 @@
 namespace
 {
 const char* const kGetLibraryPermissions = "GetLibraryPermissions";
+
+// The answer of a request the link gave up on.
+GKVReplyMessage TimedOut(const GKVMessage& request)
+{
+    const TUInt32 code = GTimedWaitable::kWaitTimedOutErr;
+    GKVTree data;
+    data.SetValueForKey(GValue(static_cast<unsigned int>(code)), GAgentConstants::kStrMsgData_TModuleErrorCode);
+    return GKVReplyMessage(request, GAgentConstants::GetFaultStringForErrorCode(code), data);
+}
 
 const char* const kPermissionKeys[] = {
     "kCanApplyKeywordsKey",        "kCanAddFontsKey",          "kCanDeleteFontsFromWorkgroupKey",
@@ -64,7 +78,7 @@ TEST_F(PermissionsTest, LibraryFlagsAreAskedOncePerLibraryUntilAReplication)
     library.setWorkgroupID(1);
     EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
     EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
-    EXPECT_TRUE(mController->workgroupCanCollectForOutput(&library));
+    EXPECT_EQ(std::optional<bool>(true), mController->workgroupCanCollectForOutput(&library));
     EXPECT_EQ(1u, mAgent.GetReceivedWithAction(kGetLibraryPermissions).size());
     CoreAgentController::tressoryReplicationFinished();
     EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
@@ -75,9 +89,69 @@ TEST_F(PermissionsTest, LibraryFlagsAreAskedOncePerLibraryUntilAReplication)
     other.setWorkgroupID(2);
     mAgent.ReplyWithCode(kGetLibraryPermissions, CoreErrorCodes::kError);
     EXPECT_FALSE(mController->workgroupIsReadOnly(&other));
-    EXPECT_FALSE(mController->workgroupCanCollectForOutput(&other));
+    EXPECT_EQ(std::optional<bool>(false), mController->workgroupCanCollectForOutput(&other));
     EXPECT_EQ(3u, mAgent.GetReceivedWithAction(kGetLibraryPermissions).size());
     mController->getPermissionsForWorkgroup(nullptr, nullptr);
+}
+
+// A library's flags held as a stopped agent holds them: the main thread
+// waits at most the watch's wait, collecting is not known (and the library
+// counts as writable), the status bar's notice names what waits, the drags
+// that ask at every move send nothing more, and the answer is kept once it
+// comes. One the link gave up on is not kept: the next use asks again.
+TEST_F(PermissionsTest, ALibrarysFlagsLeftUnansweredAreNotKnownAndAskedOnceUntilTheyCome)
+{
+    mStrings->LoadEnglish();
+    const auto silent = Observe(CoreAgentController::kNotification_AgentNotAnswering);
+    WorkgroupProxy library;
+    library.setWorkgroupID(1);
+    library.setName("Team Fonts");
+    mAgent.Hold(kGetLibraryPermissions);
+    auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(std::nullopt, mController->workgroupCanCollectForOutput(&library));
+    EXPECT_LT(std::chrono::steady_clock::now() - began,
+              std::chrono::milliseconds(AgentAnswerWatch::kAnswerWaitMs + 500));
+    EXPECT_TRUE(TurnUntil(
+        [&]
+        {
+            for (const GNotification& notice : *silent)
+                if (const auto* names = std::any_cast<std::string>(&notice.object);
+                    names && names->find("Team Fonts") != std::string::npos)
+                    return true;
+            return false;
+        }))
+        << "the status bar does not name the library's permissions";
+    began = std::chrono::steady_clock::now();
+    for (int move = 0; move < 20; ++move)
+    {
+        EXPECT_FALSE(mController->workgroupIsReadOnly(&library));
+        EXPECT_EQ(std::nullopt, mController->workgroupCanCollectForOutput(&library));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
+
+    GKVMessage request;
+    ASSERT_TRUE(mAgent.WaitForHeld(kGetLibraryPermissions, 1, 5000));
+    ASSERT_TRUE(mAgent.TakeHeld(kGetLibraryPermissions, request));
+    (void)mAgent.SendReply(TimedOut(request));
+    // Given up on: asked again at the next use, and answered this time.
+    GKVTree flags;
+    flags.SetValueForKey(GValue(0u), "TModuleErrorCode");
+    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_isReadOnly());
+    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_canCollect());
+    mAgent.ReplyWithData(kGetLibraryPermissions, flags);
+    EXPECT_TRUE(TurnUntil(
+        [&]
+        {
+            // The answer's end is taken between turns.
+            (void)mController->workgroupCanCollectForOutput(&library);
+            return mAgent.GetReceivedWithAction(kGetLibraryPermissions).size() == 2 &&
+                   mController->workgroupCanCollectForOutput(&library) == std::optional<bool>(true);
+        },
+        10000))
+        << mAgent.GetReceivedWithAction(kGetLibraryPermissions).size() << " requests";
+    EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
+    EXPECT_EQ(2u, mAgent.GetReceivedWithAction(kGetLibraryPermissions).size());
+    GNotificationCenter::Default().RemoveObserver(this);
 }
 
 TEST_F(PermissionsTest, CountsOfTheLibrary)

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CoreAgentController.h"
 #include "FontsDragCodec.h"
+#include "GLocalizedStrings.h"
+#include "GNotificationCenter.h"
 #include "GUserDefaults.h"
 #include "LibraryDropController.h"
 #include "LibraryPaneFixture.h"
@@ -151,13 +155,15 @@ protected:
             smartSet->setParentWorkgroupID(1);
         libraries.push_back(MakeLibrary(6, "All Server", 0));
         libraries.push_back(MakeLibrary(7, "Preview", 100));
+        libraries.push_back(MakeLibrary(8, "Team A", 11));
+        libraries.push_back(MakeLibrary(9, "Team B", 11));
         pane->setWorkgroupContents(libraries);
         Expand("Local");
         Expand("Alpha");
         Expand("Second");
         bridge = std::make_shared<RecordingCommandsBridge>();
         drop = std::make_unique<Drop>(*pane, &dropHost, bridge);
-        for (TUInt32 library = 1; library <= 7; ++library)
+        for (TUInt32 library = 1; library <= 9; ++library)
             for (const char* key :
                  {PermissionsController::kCanAddFontsKey, PermissionsController::kCanModifyAnySharedSetsKey,
                   PermissionsController::kCanCreateSharedSetsKey,
@@ -279,6 +285,79 @@ TEST_F(LibraryDropTest, TheSimilarFontViewLetsFontsOfAnotherLibraryIntoTheSource
     EXPECT_EQ(drop->validateDrop(data, Item("Alpha"), -1, {}), Drop::kDragOperation_Copy);
     dropHost.kinseeker = Library("System");
     EXPECT_EQ(drop->validateDrop(data, Item("Second"), -1, {}), Drop::kDragOperation_None);
+}
+
+// Fonts dragged out of or into a team library: a permission not known yet
+// takes the drag (the agent's own check of the copy decides, and its
+// refusal says why); a permission that refuses says why in the window's
+// status bar, where the pointer alone would not.
+TEST_F(LibraryDropTest, ATeamLibrarysPermissionDecidesItsFontDragsAndARefusalSaysWhy)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* source;
+        const char* target;
+        std::set<TUInt32> collectable, readOnly, notKnown;
+        Drop::EDragOperation answer;
+        const char* refusalKey;  // nullptr: nothing said
+    };
+    const SCase cases[] = {
+        {"out of a team library not answered yet", "Team A", "Local", {}, {}, {8}, Drop::kDragOperation_Copy, nullptr},
+        {"out of a team library that lets its fonts go",
+         "Team A",
+         "Local",
+         {8},
+         {},
+         {},
+         Drop::kDragOperation_Copy,
+         nullptr},
+        {"out of a restricted team library",
+         "Team A",
+         "Local",
+         {},
+         {},
+         {},
+         Drop::kDragOperation_None,
+         "FromRestrictedWorkgroupError"},
+        {"into a team library not answered yet", "Local", "Team B", {}, {}, {9}, Drop::kDragOperation_Copy, nullptr},
+        {"into a read-only team library",
+         "Local",
+         "Team B",
+         {},
+         {9},
+         {},
+         Drop::kDragOperation_None,
+         "CohortiaPermissionDenied"},
+    };
+    std::vector<std::string> said;
+    GNotificationCenter::Default().AddObserver(this, CoreAgentController::kNotification_DragRefused, nullptr,
+                                               [&said](const GNotification& notification)
+                                               {
+                                                   const auto* why = std::any_cast<std::string>(&notification.object);
+                                                   said.push_back(why ? *why : "(no sentence)");
+                                               });
+    Drop::SDragData data;
+    data.fonts = FontData({1, 2});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        said.clear();
+        host.bridge->collectable = c.collectable;
+        host.bridge->readOnly = c.readOnly;
+        host.bridge->notKnown = c.notKnown;
+        Select({});
+        dropHost.source = Library(c.source);
+        EXPECT_EQ(drop->validateDrop(data, Item(c.target), -1, {}), c.answer);
+        if (c.refusalKey == nullptr)
+            EXPECT_TRUE(said.empty()) << said.front();
+        else
+        {
+            ASSERT_FALSE(said.empty()) << "refused without a word";
+            EXPECT_EQ(GLocalizedStrings::Get(c.refusalKey), said.back());
+        }
+    }
+    GNotificationCenter::Default().RemoveObserver(this);
 }
 
 TEST_F(LibraryDropTest, SetDropsByContentsTargetAndKeys)

@@ -339,8 +339,10 @@ public:
     {
         return library && readOnly.count(library->workgroupID());
     }
-    bool workgroupCanCollectForOutput(const WorkgroupProxy* library) override
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy* library) override
     {
+        if (library && notKnown.count(library->workgroupID()))
+            return std::nullopt;
         return library && collectable.count(library->workgroupID());
     }
 
@@ -379,6 +381,9 @@ public:
     std::set<TUInt32> readOnly;
     std::set<TUInt32> activeFontIDs;
     std::set<TUInt32> collectable;
+    // Libraries whose permissions the agent has not answered yet: writable,
+    // as the controller counts them, and collecting not known.
+    std::set<TUInt32> notKnown;
     std::map<TUInt32, std::string> storedNames;
     std::map<TUInt32, std::shared_ptr<SetProxy>> setsByID;
     std::set<std::pair<TUInt32, std::string>> grantedWorkgroupKeys;

@@ -68,7 +68,7 @@ TEST_F(PermissionsControllerTest, ExportingByLibraryType)
         if (c.collectable)
             host.bridge->collectable.insert(7);
         EXPECT_EQ(permissions().canExportProxies(fonts, library.get()), c.allowed);
-        EXPECT_FALSE(permissions().canExportProxies({}, library.get()));
+        EXPECT_EQ(permissions().canExportProxies({}, library.get()), false);
     }
 }
 

@@ -232,7 +232,7 @@ public:
         addQuestions.push_back(temporary);
         return allowAdd;
     }
-    bool workgroupCanCollectForOutput(const WorkgroupProxy&) override { return canCollect; }
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy&) override { return canCollect; }
     bool isVaultPrefAddInPlace() override { return addInPlace; }
     void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
                       TSInt32 location) override

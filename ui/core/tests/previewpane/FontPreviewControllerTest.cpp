@@ -48,7 +48,7 @@ public:
         askedTemporary.push_back(temporary);
         return allowAdd;
     }
-    bool workgroupCanCollectForOutput(const WorkgroupProxy&) override { return canCollect; }
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy&) override { return canCollect; }
     bool isVaultPrefAddInPlace() override { return addInPlace; }
     void addFontFiles(const std::vector<std::string>& paths, TUInt32 workgroupID, std::optional<TUInt32> setID,
                       TSInt32 location) override

@@ -2,6 +2,8 @@
 // application, on a real agent bridge over the fake agent.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "GAgentConstants.h"
 #include "GFontServerConstants.h"
 #include "GFontWorkgroupTableDef.h"
@@ -159,6 +161,38 @@ TEST_F(AppDelegateGateTest, LoggedInTheMainWindowShowsAndAnAccountReplicatesOnce
         EXPECT_EQ(c.showings, mView->showings);
         EXPECT_EQ(3, mWindows->login->orderOuts) << "hidden when made, then at each gate";
     }
+}
+
+// The gate's first read of the login state held as a stopped agent holds
+// it: the gate returns within the answer watch's wait, shows neither the
+// main window nor the login window on a default, and goes on once the
+// answer comes, once for the two gates asked meanwhile.
+TEST_F(AppDelegateGateTest, ALoginStateLeftUnansweredAtTheGateOpensTheWindowOnceItComes)
+{
+    AnswerLogin(1, "ann");
+    mAgent.Hold(S::GetMessageActionString_getLoginState());
+    MakeReady();
+    const auto began = std::chrono::steady_clock::now();
+    mDelegate->newMainWindow();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500)) << "the gate held the window";
+    mDelegate->newMainWindow();
+    mMainThread->RunPending();
+    EXPECT_EQ(0, mView->showings);
+    EXPECT_TRUE(mWindows->login->states.empty()) << "the login window shown on a default";
+    EXPECT_FALSE(mDelegate->loggedIn());
+
+    GKVMessage request;
+    ASSERT_TRUE(mAgent.WaitForHeld(S::GetMessageActionString_getLoginState(), 1, 5000));
+    ASSERT_TRUE(mAgent.TakeHeld(S::GetMessageActionString_getLoginState(), request));
+    GKVTree state;
+    state.SetValueForKey(GValue(1), S::GetOptionsKeyString_loginState());
+    state.SetValueForKey(GValue(0u), GAgentConstants::kStrMsgData_TModuleErrorCode);
+    (void)mAgent.SendReply(GKVReplyMessage(request, "success.ok", state));
+    EXPECT_TRUE(TurnUntil([&] { return mView->showings > 0; })) << "the window did not open once the state came";
+    EXPECT_TRUE(mDelegate->loggedIn());
+    EXPECT_TRUE(mAgent.WaitForAction(S::GetMessageActionString_replicateFonts(), 1, 5000)) << "no replication";
+    EXPECT_TRUE(mWindows->login->states.empty());
+    EXPECT_FALSE(mAgent.TakeHeld(S::GetMessageActionString_getLoginState(), request)) << "asked twice";
 }
 
 TEST_F(AppDelegateGateTest, AnyOtherLoginStateShowsTheLoginWindowAndNeverReplicates)

@@ -58,6 +58,8 @@ constexpr int kPreviewHeaderHeight = 20;
 constexpr int kDefaultWidth = 1100;
 constexpr int kDefaultHeight = 700;
 constexpr int kDefaultPanelHeight = 120;
+// Long enough to read the sentence once the pointer stops.
+constexpr int kRefusalShownMs = 6000;
 }  // namespace
 
 struct MainWindow::SPrivate
@@ -195,6 +197,15 @@ void MainWindow::BuildStatusBar()
                             : GLocalizedStrings::Get("AgentNotAnsweringNotice")));
                 shown->setVisible(visible);
             });
+    // A drag refused for a library's permission: said where the user looks.
+    GNotificationCenter::Default().AddObserver(
+        this, CoreAgentController::kNotification_DragRefused, nullptr,
+        [window = QPointer<MainWindow>(this)](const GNotification& notification)
+        {
+            const std::string* why = std::any_cast<std::string>(&notification.object);
+            if (window && why)
+                window->statusBar()->showMessage(QString::fromStdString(*why), kRefusalShownMs);
+        });
 }
 
 void MainWindow::RestoreFrame()

@@ -86,7 +86,7 @@ public:
     GDictionaryPtr getUserGlobalPermissionsWithError(TError*) override { return GDictionary::Make(); }
     bool getUserWorkgroupPermissionForKey(const std::string&, TUInt32, TError*) override { return false; }
     bool workgroupIsReadOnly(const WorkgroupProxy*) override { return false; }
-    bool workgroupCanCollectForOutput(const WorkgroupProxy*) override { return false; }
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy*) override { return false; }
 
     bool Note(const std::string& request)
     {

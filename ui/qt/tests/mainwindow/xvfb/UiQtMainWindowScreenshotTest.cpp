@@ -253,7 +253,7 @@ TEST_F(MainWindowScreenshotTest, TheCantActivateWindowForTwoFilesOfOnePostScript
 TEST_F(MainWindowScreenshotTest, ThePreparingSheetOfAPrintJob)
 {
     // Printing is for a signed-in user; the standalone agent answers so.
-    if (!mController->coreAgentController()->isLoggedInTressory())
+    if (!mController->coreAgentController()->isLoggedInTressory().value_or(false))
         GTEST_SKIP() << "the agent reports no login";
     const auto printer = mController->previewPrinter();
     printer->setSource(std::make_shared<StuckRows>());

@@ -126,7 +126,7 @@ public:
     std::vector<std::shared_ptr<GItem>> librarySelectedItems() override { return {}; }
     bool isProblemFontsWindowVisible() override { return false; }
     bool shouldAllowAddOfFilesToWorkgroup(const WorkgroupProxy&, bool) override { return true; }
-    bool workgroupCanCollectForOutput(const WorkgroupProxy&) override { return false; }
+    std::optional<bool> workgroupCanCollectForOutput(const WorkgroupProxy&) override { return false; }
     bool isVaultPrefAddInPlace() override { return false; }
     void addFontFiles(const std::vector<std::string>& files, TUInt32 workgroupID, std::optional<TUInt32>,
                       TSInt32 location) override

@@ -94,6 +94,7 @@
 #include "InfoViewDisclosureSection.h"
 #include "GUserDefaults.h"
 #include "LibraryOutlineView.h"
+#include "LibraryProxies.h"
 #include "MainWindow.h"
 #include "MainWindowController.h"
 #include "OpenPanelRunner.h"
@@ -1023,6 +1024,103 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
         if (alert->isVisible() && alert->windowModality() == Qt::WindowModal)
             QTest::mouseClick(alert->findChild<QAbstractButton*>("alertButton0"), Qt::LeftButton);
+    ExpectTheViewMenuOpensWithin(1000, "once the agent answers again");
+}
+
+// The first reads of a controller that has asked nothing yet (a new
+// window's or dialog's: the login state, the account's name, a library's
+// permissions) during a stop past the link's wait (6 s here), once the
+// window itself has found the agent not answering: the first holds the
+// window no longer than the answer watch's wait, those after it not at
+// all, none is known meanwhile (no default stands for it), the status bar
+// names the permissions while they wait, the View menu opens within a
+// second throughout, and the window's loop never stands still for a
+// second after the first. Once the agent goes on, each comes and what
+// waited for it has run.
+TEST_F(WindowCommandsTest, FirstReadsDuringAStopAreNotKnownUntilTheAgentAnswersAndWhatWaitsThenRuns)
+{
+    const UiQtShorterAnswerWait shorterWait(6000);
+
+    ShowLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
+    ASSERT_NE(notice, nullptr);
+    const std::shared_ptr<CoreAgentController> fresh = CoreAgentController::create();
+    ASSERT_TRUE(fresh) << "no controller over the running agent";
+    WorkgroupProxy library;
+    library.setWorkgroupID(fresh->getFirstWorkgroupForType(kWorkgroupType_LocalPersonal));
+    library.setName("Held Library");
+    ASSERT_NE(library.workgroupID(), 0u);
+
+    struct SRead
+    {
+        const char* what;
+        // True when the value is known; `known` runs once it comes.
+        std::function<bool(std::function<void()>)> ask;
+        bool waits;  // takes what runs once it comes
+    };
+    const SRead reads[] = {
+        {"the login state", [&](std::function<void()> known) { return fresh->getLoginState(known).has_value(); }, true},
+        {"the account's name",
+         [&](std::function<void()> known)
+         {
+             CoreAgentController::TError error;
+             const bool named = fresh->getLoggedInTressoryUserNameWithError(&error, known).has_value();
+             // The agent's refusal (no account) is an answer too.
+             return named || error.has_value();
+         },
+         true},
+        {"a library's permissions",
+         [&](std::function<void()>) { return fresh->workgroupCanCollectForOutput(&library).has_value(); }, false},
+    };
+    std::map<std::string, int> ran;
+
+    WaitUntilTheAgentIsQuiet(mAgent.GetPid());
+    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    QElapsedTimer stopped;
+    stopped.start();
+    // The window's own first read in the stop takes the watch's second, as
+    // the menus' do; the fresh controller's reads come after it.
+    ExpectTheViewMenuOpensWithin(2000, "the idle window, at the stop's start");
+    QElapsedTimer clock;
+    UiQtLoopGapWatch loop;
+    // The answer watch's second for the first read, and a margin.
+    const qint64 firstReadMs = 1300;
+    for (const SRead& read : reads)
+    {
+        SCOPED_TRACE(read.what);
+        clock.restart();
+        EXPECT_FALSE(read.ask([&ran, what = std::string(read.what)] { ++ran[what]; }))
+            << "known while the agent is stopped";
+        EXPECT_LT(clock.elapsed(), &read == reads ? firstReadMs : 300) << "it held the window";
+        if (&read == reads)
+            loop.Start();
+    }
+    EXPECT_TRUE(UiQtTurn([&] { return notice->isVisible() && notice->text().contains("Held Library"); }, 3000))
+        << "the status bar does not name the permissions that wait: " << notice->text().toStdString();
+    // Past the link's wait: still not known, asked for nothing more.
+    while (stopped.elapsed() < 9000)
+    {
+        ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
+        for (const SRead& read : reads)
+        {
+            clock.restart();
+            EXPECT_FALSE(read.ask(nullptr)) << read.what << " known while the agent is stopped";
+            EXPECT_LT(clock.elapsed(), 300) << read.what << " held the window";
+        }
+        UiQtTurn([] { return false; }, 1000);
+    }
+    loop.Stop();
+    EXPECT_LT(loop.Longest(), 1000) << "the window's loop stood still during the stop";
+    for (const SRead& read : reads)
+        EXPECT_EQ(0, ran[read.what]) << read.what << " ran before its answer";
+    mAgent.Signal(SIGCONT);
+
+    for (const SRead& read : reads)
+        EXPECT_TRUE(UiQtTurn([&] { return read.ask(nullptr) && (!read.waits || ran[read.what] > 0); }, 40000))
+            << read.what << " did not come once the agent went on, or what waited for it did not run";
+    EXPECT_TRUE(fresh->getLoginState().has_value());
+    EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 20000)) << "the notice stays";
     ExpectTheViewMenuOpensWithin(1000, "once the agent answers again");
 }
 
