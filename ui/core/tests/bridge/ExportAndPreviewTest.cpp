@@ -10,7 +10,10 @@
 #include "GAgentConstants.h"
 #include "FontProxies.h"
 #include "GErrorInfo.h"
+#include "GFontManagerFacade.h"
 #include "GMacOrchidraTaskProxy.h"
+#include "GOrchidraFacade.h"
+#include "FmTestWait.h"
 #include "LibraryTestSupport.h"
 
 namespace
@@ -196,4 +199,48 @@ TEST_F(ExportAndPreviewTest, OnlyAQueuedActivationIsCancelled)
     GKVMessage request;
     while (mAgent.TakeHeld(subscribe, request))
         (void)mAgent.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
+}
+
+// The preview thread still waiting for the agent when the controller lets
+// go of its facade: the agent answers only then, and the thread has ended by
+// the time the controller is gone, never left to end the facade on itself
+// (which waits for itself for good).
+TEST_F(ExportAndPreviewTest, AnActivationAskingTheAgentEndsWithItsController)
+{
+    CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
+                                                         { return std::make_shared<PreviewRecord>(); });
+    WriteRows(BaseRows() + FaceRow(4, kLocal) +
+              "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES "
+              "(904, '/nonexistent/Face-4.ttf', '/nonexistent', 1, 1, 0);"
+              "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (4, 904);");
+    const std::string subscribe = GAgentConstants::kStrMsgAction_registerForNotifications;
+    mAgent.Hold(subscribe);
+    std::shared_ptr<IPreviewActivationInfo> taken;
+    ASSERT_EQ(CoreAgentController::kPreviewPending, mController->previewActivateFont(Font(4), &taken));
+    ASSERT_TRUE(mAgent.WaitForHeld(subscribe, 1, 5000));
+    ASSERT_TRUE(ThreadNamed("preview activat"));
+    // The controller's last hold on the font facade goes just before the
+    // facade itself is let go; from then on only the facade holds it.
+    boost::weak_ptr<GFontManagerFacade> font;
+    ASSERT_EQ(0u, mController->withFacade(
+                      [&](GOrchidraFacade& facade)
+                      {
+                          boost::shared_ptr<GFontManagerFacade> held;
+                          const TUInt32 err = facade.GetFontManagerFacade(held);
+                          font = held;
+                          return err;
+                      }));
+    std::thread agent(
+        [&]
+        {
+            (void)EventuallyTrue([&] { return font.use_count() <= 1; }, 10000);
+            mAgent.SetHandler(subscribe, {});
+            GKVMessage request;
+            while (mAgent.TakeHeld(subscribe, request))
+                (void)mAgent.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
+        });
+    taken.reset();
+    mController.reset();
+    agent.join();
+    EXPECT_FALSE(ThreadNamed("preview activat"));
 }
