@@ -34,6 +34,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -230,6 +231,7 @@ private:
     void scheduleIconDropTick();
     void stopIconDropTimer();
     void joinCrashReportScan();
+    void joinPluginReport();
 
     SServices mServices;
     std::shared_ptr<PluginInstaller> mPluginInstaller;
@@ -243,6 +245,12 @@ private:
     std::shared_ptr<void> mLogoutObserver;
     // The crash-report scan checkForCrashLogs started, joined at the end.
     std::thread mCrashReportScan;
+    // The last plug-in report reportInstalledPlugins started (each joins the
+    // one before), joined at the end, after which none starts; the lock
+    // since a report may be asked for off the main thread.
+    std::mutex mPluginReportLock;
+    std::thread mPluginReport;
+    bool mPluginReportsEnded = false;
 
     bool mDisplayingBadStateError = false;
     bool mCoreAgentRunning = false;
