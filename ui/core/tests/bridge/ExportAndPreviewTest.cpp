@@ -59,6 +59,35 @@ protected:
         CoreAgentController::setPreviewActivationInfoFactory(nullptr);
         LibraryCommandTest::TearDown();
     }
+
+    // The local library's faces, the waiting ones with a file not ready yet
+    // (a preview asks the agent for it), written with the panes' records.
+    void WriteFacesForPreview(const std::vector<TUInt32>& faces, const std::vector<TUInt32>& waiting)
+    {
+        CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
+                                                             { return std::make_shared<PreviewRecord>(); });
+        std::string rows = BaseRows();
+        for (TUInt32 face : faces)
+            rows += FaceRow(face, kLocal);
+        for (TUInt32 face : waiting)
+        {
+            const std::string id = std::to_string(face);
+            rows += "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (90" +
+                    id + ", '/nonexistent/Face-" + id +
+                    ".ttf', '/nonexistent', 1, 1, 0);"
+                    "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" +
+                    id + ", 90" + id + ");";
+        }
+        WriteRows(rows);
+    }
+    // Answers the held requests of the action and lets later ones through.
+    void AnswerHeld(const std::string& action)
+    {
+        mAgent.SetHandler(action, {});
+        GKVMessage request;
+        while (mAgent.TakeHeld(action, request))
+            (void)mAgent.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
+    }
 };
 }  // namespace
 
@@ -175,13 +204,7 @@ TEST_F(ExportAndPreviewTest, APendingActivationKeepsItsProxy)
 
 TEST_F(ExportAndPreviewTest, OnlyAQueuedActivationIsCancelled)
 {
-    CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
-                                                         { return std::make_shared<PreviewRecord>(); });
-    WriteRows(BaseRows() + FaceRow(2, kLocal) + FaceRow(3, kLocal) + FaceRow(4, kLocal) +
-              "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES "
-              "(902, '/nonexistent/Face-2.ttf', '/nonexistent', 1, 1, 0), "
-              "(904, '/nonexistent/Face-4.ttf', '/nonexistent', 1, 1, 0);"
-              "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (2, 902), (4, 904);");
+    WriteFacesForPreview({2, 3, 4}, {2, 4});
     // The preview thread takes face 4 and asks the agent for its assets; it
     // waits there for the subscription to the task's progress, which the
     // agent holds: face 2, asked next, stays in the queue.
@@ -195,10 +218,7 @@ TEST_F(ExportAndPreviewTest, OnlyAQueuedActivationIsCancelled)
     // The face being handled, the queued one, one never asked for.
     EXPECT_EQ((std::vector<bool>{false, true, false}),
               mController->cancelPendingPreviewActivationForFonts({Font(4), Font(2), Font(3)}));
-    mAgent.SetHandler(subscribe, {});
-    GKVMessage request;
-    while (mAgent.TakeHeld(subscribe, request))
-        (void)mAgent.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
+    AnswerHeld(subscribe);
 }
 
 // The preview thread still waiting for the agent when the controller lets
@@ -207,12 +227,7 @@ TEST_F(ExportAndPreviewTest, OnlyAQueuedActivationIsCancelled)
 // (which waits for itself for good).
 TEST_F(ExportAndPreviewTest, AnActivationAskingTheAgentEndsWithItsController)
 {
-    CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
-                                                         { return std::make_shared<PreviewRecord>(); });
-    WriteRows(BaseRows() + FaceRow(4, kLocal) +
-              "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES "
-              "(904, '/nonexistent/Face-4.ttf', '/nonexistent', 1, 1, 0);"
-              "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (4, 904);");
+    WriteFacesForPreview({4}, {4});
     const std::string subscribe = GAgentConstants::kStrMsgAction_registerForNotifications;
     mAgent.Hold(subscribe);
     std::shared_ptr<IPreviewActivationInfo> taken;
@@ -234,10 +249,7 @@ TEST_F(ExportAndPreviewTest, AnActivationAskingTheAgentEndsWithItsController)
         [&]
         {
             (void)EventuallyTrue([&] { return font.use_count() <= 1; }, 10000);
-            mAgent.SetHandler(subscribe, {});
-            GKVMessage request;
-            while (mAgent.TakeHeld(subscribe, request))
-                (void)mAgent.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
+            AnswerHeld(subscribe);
         });
     taken.reset();
     mController.reset();
