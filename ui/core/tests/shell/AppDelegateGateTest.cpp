@@ -6,13 +6,17 @@
 #include "GFontServerConstants.h"
 #include "GFontWorkgroupTableDef.h"
 #include "DialogSuppressionUtils.h"
+#include "FmTestSandbox.h"
+#include "GOrchidraPreferences.h"
 #include "GUserDefaults.h"
 #include "GWaitable.h"
 #include "LibraryProxies.h"
 #include "MainWindowController.h"
+#include "PluginInstaller.h"
 #include "ShellFakes.h"
 #include "bridge/BridgeTestSupport.h"
 #include "mainwindow/MainWindowTestSupport.h"
+#include "preferences/InstallerFixtures.h"
 
 namespace
 {
@@ -159,6 +163,35 @@ TEST_F(AppDelegateGateTest, LoggedInTheMainWindowShowsAndAnAccountReplicatesOnce
         EXPECT_EQ(c.showings, mView->showings);
         EXPECT_EQ(3, mWindows->login->orderOuts) << "hidden when made, then at each gate";
     }
+}
+
+// The installed plug-ins are reported from a worker that holds the bridge
+// and writes the preferences: the end waits for it, so the report (here of
+// an empty catalogue) lands before the end, never after it.
+TEST_F(AppDelegateGateTest, TheEndWaitsForThePluginReport)
+{
+    PluginInstaller::SLocations locations;
+    locations.resourcesFolder = FmTestMakeTempFolder("resources");
+    InstallerFixtures::Write(
+        locations.resourcesFolder + "/" + PluginInstaller::kPluginFolderName + "/" +
+            PluginInstaller::kPluginMetadataFileName,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n");
+    GOrchidraPreferences& preferences = GOrchidraPreferences::GetSharedInstance();
+    ASSERT_EQ(0u, preferences.SetInstalledPlugins({"stale"}));
+    AppDelegate::SServices services = Services();
+    services.makePluginInstaller = [locations] { return PluginInstaller::create(locations); };
+    mDelegate = AppDelegate::create(services);
+    mDelegate->applicationWillFinishLaunching();
+    mDelegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(mDelegate->pluginInstaller());
+    AnswerLogin(1, "ann");
+    MakeReady();
+    mDelegate->newMainWindow();
+    ASSERT_TRUE(mDelegate->loggedIn());
+    mDelegate->applicationWillTerminate();
+    std::vector<std::string> plugins;
+    ASSERT_EQ(0u, preferences.GetInstalledPlugins(plugins));
+    EXPECT_TRUE(plugins.empty()) << plugins.front();
 }
 
 TEST_F(AppDelegateGateTest, AnyOtherLoginStateShowsTheLoginWindowAndNeverReplicates)
