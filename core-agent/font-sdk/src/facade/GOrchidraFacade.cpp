@@ -101,9 +101,10 @@ TUInt32 GOrchidraFacade::DeleteInstanceRaw(GOrchidraFacade* facade)
         removed = *it;
         instances.erase(it);
     }
-    // Its own threads end here, on the owner's thread. One still in a request
-    // holds the facade: the last reference let go there would destroy the
-    // facade on a thread that cannot wait for itself, left running past the
+    // Its own threads (the font manager's workers, the agent link's) end
+    // here, on the owner's thread. One still in a request or a callback holds
+    // the facade: the last reference let go there would destroy the facade
+    // on a thread that cannot wait for itself, left running past the
     // process's end.
     if (removed->m_spFontManagerFacade)
         removed->m_spFontManagerFacade->StopWorkerThreads();
