@@ -182,6 +182,10 @@ public:
     // kSomePreviewDeactivationErrors when any token failed (all are tried).
     TUInt32 HandlePreviewDeactivateFonts(const std::vector<SFontToken>& fontTokens, bool isPNGActivation);
     TUInt32 FontPreviewProcessQuitting();
+    // Stops the preview activation and render threads and waits until they
+    // have ended (never for the calling thread itself); they are not started
+    // again. The facade's owner calls it before letting go.
+    void StopWorkerThreads();
     virtual GFontPreviewActivationManager& GetFontPreviewActivationManager();
     // How many requests wait in the queue.
     size_t GetPendingPreviewCount();

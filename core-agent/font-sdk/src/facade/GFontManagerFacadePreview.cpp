@@ -338,6 +338,26 @@ TUInt32 GFontManagerFacade::HandlePreviewDeactivateFonts(const std::vector<SFont
     return someFailed ? kSomePreviewDeactivationErrors : CoreErrorCodes::kSuccess;
 }
 
+void GFontManagerFacade::StopWorkerThreads()
+{
+    // Kept, not reset: a request that comes later is queued and never starts
+    // a thread anew.
+    boost::shared_ptr<GThread> renderThread;
+    {
+        GScopedLock lock(mPNGRequestLock, true, nullptr);
+        renderThread = mPNGRenderThread;
+    }
+    boost::shared_ptr<GThread> activationThread;
+    {
+        GScopedLock lock(mPreviewRequestLock, true, nullptr);
+        activationThread = mPreviewActivationThread;
+    }
+    const GThread* current = GThread::GetCurrentThreadObject();
+    for (const boost::shared_ptr<GThread>& thread : {renderThread, activationThread})
+        if (thread && thread.get() != current)
+            thread->StopThread(true);
+}
+
 TUInt32 GFontManagerFacade::FontPreviewProcessQuitting()
 {
     SetQuitting();

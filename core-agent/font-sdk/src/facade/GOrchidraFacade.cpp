@@ -101,6 +101,19 @@ TUInt32 GOrchidraFacade::DeleteInstanceRaw(GOrchidraFacade* facade)
         removed = *it;
         instances.erase(it);
     }
+    // Its own threads (the font manager's workers, the agent link's) end
+    // here, on the owner's thread. One still in a request or a callback holds
+    // the facade: the last reference let go there would destroy the facade
+    // on a thread that cannot wait for itself, left running past the
+    // process's end.
+    if (removed->m_spFontManagerFacade)
+        removed->m_spFontManagerFacade->StopWorkerThreads();
+    boost::shared_ptr<GAgentIF> link;
+    {
+        GScopedLock lock(removed->mAgentIFLock, true, nullptr);
+        CHK_TRUE_LOG(GLogger::kLoggingLevel_Error, kLogId, lock.IsLocked(), GScopedLock::kFailedToAcquireLock);
+        link = boost::atomic_exchange(&removed->m_agentIF, boost::shared_ptr<GAgentIF>());
+    }
     return CoreErrorCodes::kSuccess;
 }
 

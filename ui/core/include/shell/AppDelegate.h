@@ -34,6 +34,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -236,6 +237,7 @@ private:
     void scheduleIconDropTick();
     void stopIconDropTimer();
     void joinCrashReportScan();
+    void joinPluginReport();
 
     SServices mServices;
     std::shared_ptr<PluginInstaller> mPluginInstaller;
@@ -252,6 +254,12 @@ private:
     // The window of waitForTheLoginState while it is up; main thread.
     std::shared_ptr<ProgressDialogController> mLoginStateWait;
     bool mAwaitingLoginState = false;
+    // The last plug-in report reportInstalledPlugins started (each joins the
+    // one before), joined at the end, after which none starts; the lock
+    // since a report may be asked for off the main thread.
+    std::mutex mPluginReportLock;
+    std::thread mPluginReport;
+    bool mPluginReportsEnded = false;
 
     bool mDisplayingBadStateError = false;
     bool mCoreAgentRunning = false;

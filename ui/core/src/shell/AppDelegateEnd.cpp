@@ -25,6 +25,7 @@ void AppDelegate::prepareToBeDeallocated()
     // The scan holds the bridge and writes the user defaults: it ends before
     // they do, not while the program's statics are destroyed.
     joinCrashReportScan();
+    joinPluginReport();
 
     GNotificationCenter::Default().RemoveObserver(this);
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
@@ -46,6 +47,18 @@ void AppDelegate::joinCrashReportScan()
 {
     if (mCrashReportScan.joinable())
         mCrashReportScan.join();
+}
+
+void AppDelegate::joinPluginReport()
+{
+    std::thread report;
+    {
+        std::lock_guard<std::mutex> guard(mPluginReportLock);
+        mPluginReportsEnded = true;
+        report.swap(mPluginReport);
+    }
+    if (report.joinable())
+        report.join();
 }
 
 void AppDelegate::restartApplication()

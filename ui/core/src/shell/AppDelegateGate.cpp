@@ -154,10 +154,17 @@ void AppDelegate::reportInstalledPlugins()
     if (!installer || !bridge)
         return;
     // The catalogue may still be loading: a worker waits for it, not the
-    // main thread.
-    std::thread(
-        [installer, bridge]
+    // main thread. The end joins it: it holds the bridge and writes the
+    // database, which the end releases.
+    std::lock_guard<std::mutex> guard(mPluginReportLock);
+    if (mPluginReportsEnded)
+        return;
+    mPluginReport = std::thread(
+        [installer, bridge, previous = std::move(mPluginReport)]() mutable
         {
+            // One report at a time, in the order asked.
+            if (previous.joinable())
+                previous.join();
             std::set<std::string> hostSet, pluginSet;
             std::vector<std::string> hosts, plugins;
             for (const auto& plugin : installer->allPlugins())
@@ -176,8 +183,7 @@ void AppDelegate::reportInstalledPlugins()
                     plugins.push_back(plugin->fullName());
             }
             bridge->setInstalledPlugins(plugins, hosts);
-        })
-        .detach();
+        });
 }
 
 void AppDelegate::closePluginManager()

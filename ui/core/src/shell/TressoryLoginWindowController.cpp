@@ -34,6 +34,8 @@ TressoryLoginViewController::TressoryLoginViewController(ITressoryLoginView& vie
 TressoryLoginViewController::~TressoryLoginViewController()
 {
     GNotificationCenter::Default().RemoveObserver(this);
+    if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
+        mainThread->CancelDelayed(this);
 }
 
 void TressoryLoginViewController::setVaultOperations(FVaultOperation createNewVault, FVaultOperation selectVault)
@@ -58,7 +60,8 @@ void TressoryLoginViewController::loadView()
         this, CoreAgentController::kNotification_LoginFailedTressory, nullptr,
         [this](const GNotification& n) { loginFailed(n); }, GNotificationCenter::kDelivery_MainThread);
     if (const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared())
-        (void)mainThread->Post([this]() { mView.addLinks(); });
+        // Aimed at this controller, so that its end cancels it.
+        mainThread->PostDelayed(0, this, [this]() { mView.addLinks(); });
 }
 
 void TressoryLoginViewController::restoreCachedUsername()

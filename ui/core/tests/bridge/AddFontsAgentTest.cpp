@@ -29,19 +29,6 @@ TUInt32 StoredCounter(const char* key)
     return value;
 }
 
-// Whether a thread of this process carries the name.
-bool ThreadNamed(const std::string& name)
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (std::getline(comm, line) && line == name)
-            return true;
-    }
-    return false;
-}
-
 std::vector<TUInt32> Ids(const GDictValue* value)
 {
     std::vector<TUInt32> ids;

@@ -7,7 +7,10 @@
 // of failure codes, then with the version set.
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "CoreAgentController.h"
@@ -19,6 +22,20 @@
 #include "GOrchidraSdk.h"
 #include "OperationQueue.h"
 #include "UiTestSupport.h"
+
+// Whether a thread of this process carries the name (as the OS keeps it,
+// cut to 15 bytes).
+inline bool ThreadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            return true;
+    }
+    return false;
+}
 
 class BridgeTest : public UiServicesTest
 {

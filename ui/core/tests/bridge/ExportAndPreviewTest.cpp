@@ -10,7 +10,10 @@
 #include "GAgentConstants.h"
 #include "FontProxies.h"
 #include "GErrorInfo.h"
+#include "GFontManagerFacade.h"
 #include "GMacOrchidraTaskProxy.h"
+#include "GOrchidraFacade.h"
+#include "FmTestWait.h"
 #include "LibraryTestSupport.h"
 
 namespace
@@ -55,6 +58,35 @@ protected:
     {
         CoreAgentController::setPreviewActivationInfoFactory(nullptr);
         LibraryCommandTest::TearDown();
+    }
+
+    // The local library's faces, the waiting ones with a file not ready yet
+    // (a preview asks the agent for it), written with the panes' records.
+    void WriteFacesForPreview(const std::vector<TUInt32>& faces, const std::vector<TUInt32>& waiting)
+    {
+        CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
+                                                             { return std::make_shared<PreviewRecord>(); });
+        std::string rows = BaseRows();
+        for (TUInt32 face : faces)
+            rows += FaceRow(face, kLocal);
+        for (TUInt32 face : waiting)
+        {
+            const std::string id = std::to_string(face);
+            rows += "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES (90" +
+                    id + ", '/nonexistent/Face-" + id +
+                    ".ttf', '/nonexistent', 1, 1, 0);"
+                    "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (" +
+                    id + ", 90" + id + ");";
+        }
+        WriteRows(rows);
+    }
+    // Answers the held requests of the action and lets later ones through.
+    void AnswerHeld(const std::string& action)
+    {
+        mAgent.SetHandler(action, {});
+        GKVMessage request;
+        while (mAgent.TakeHeld(action, request))
+            (void)mAgent.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
     }
 };
 }  // namespace
@@ -172,13 +204,7 @@ TEST_F(ExportAndPreviewTest, APendingActivationKeepsItsProxy)
 
 TEST_F(ExportAndPreviewTest, OnlyAQueuedActivationIsCancelled)
 {
-    CoreAgentController::setPreviewActivationInfoFactory([](const std::shared_ptr<FontProxy>&)
-                                                         { return std::make_shared<PreviewRecord>(); });
-    WriteRows(BaseRows() + FaceRow(2, kLocal) + FaceRow(3, kLocal) + FaceRow(4, kLocal) +
-              "INSERT INTO AssetFile (id, local_path, local_dir, file_size, isDizovariFile, isReady) VALUES "
-              "(902, '/nonexistent/Face-2.ttf', '/nonexistent', 1, 1, 0), "
-              "(904, '/nonexistent/Face-4.ttf', '/nonexistent', 1, 1, 0);"
-              "INSERT INTO FontFaceFile (FontFace_id, AssetFile_id) VALUES (2, 902), (4, 904);");
+    WriteFacesForPreview({2, 3, 4}, {2, 4});
     // The preview thread takes face 4 and asks the agent for its assets; it
     // waits there for the subscription to the task's progress, which the
     // agent holds: face 2, asked next, stays in the queue.
@@ -192,8 +218,41 @@ TEST_F(ExportAndPreviewTest, OnlyAQueuedActivationIsCancelled)
     // The face being handled, the queued one, one never asked for.
     EXPECT_EQ((std::vector<bool>{false, true, false}),
               mController->cancelPendingPreviewActivationForFonts({Font(4), Font(2), Font(3)}));
-    mAgent.SetHandler(subscribe, {});
-    GKVMessage request;
-    while (mAgent.TakeHeld(subscribe, request))
-        (void)mAgent.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
+    AnswerHeld(subscribe);
+}
+
+// The preview thread still waiting for the agent when the controller lets
+// go of its facade: the agent answers only then, and the thread has ended by
+// the time the controller is gone, never left to end the facade on itself
+// (which waits for itself for good).
+TEST_F(ExportAndPreviewTest, AnActivationAskingTheAgentEndsWithItsController)
+{
+    WriteFacesForPreview({4}, {4});
+    const std::string subscribe = GAgentConstants::kStrMsgAction_registerForNotifications;
+    mAgent.Hold(subscribe);
+    std::shared_ptr<IPreviewActivationInfo> taken;
+    ASSERT_EQ(CoreAgentController::kPreviewPending, mController->previewActivateFont(Font(4), &taken));
+    ASSERT_TRUE(mAgent.WaitForHeld(subscribe, 1, 5000));
+    ASSERT_TRUE(ThreadNamed("preview activat"));
+    // The controller's last hold on the font facade goes just before the
+    // facade itself is let go; from then on only the facade holds it.
+    boost::weak_ptr<GFontManagerFacade> font;
+    ASSERT_EQ(0u, mController->withFacade(
+                      [&](GOrchidraFacade& facade)
+                      {
+                          boost::shared_ptr<GFontManagerFacade> held;
+                          const TUInt32 err = facade.GetFontManagerFacade(held);
+                          font = held;
+                          return err;
+                      }));
+    std::thread agent(
+        [&]
+        {
+            (void)EventuallyTrue([&] { return font.use_count() <= 1; }, 10000);
+            AnswerHeld(subscribe);
+        });
+    taken.reset();
+    mController.reset();
+    agent.join();
+    EXPECT_FALSE(ThreadNamed("preview activat"));
 }

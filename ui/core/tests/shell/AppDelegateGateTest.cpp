@@ -8,13 +8,17 @@
 #include "GFontServerConstants.h"
 #include "GFontWorkgroupTableDef.h"
 #include "DialogSuppressionUtils.h"
+#include "FmTestSandbox.h"
+#include "GOrchidraPreferences.h"
 #include "GUserDefaults.h"
 #include "GWaitable.h"
 #include "LibraryProxies.h"
 #include "MainWindowController.h"
+#include "PluginInstaller.h"
 #include "ShellFakes.h"
 #include "bridge/BridgeTestSupport.h"
 #include "mainwindow/MainWindowTestSupport.h"
+#include "preferences/InstallerFixtures.h"
 
 namespace
 {
@@ -193,6 +197,35 @@ TEST_F(AppDelegateGateTest, ALoginStateLeftUnansweredAtTheGateOpensTheWindowOnce
     EXPECT_TRUE(mAgent.WaitForAction(S::GetMessageActionString_replicateFonts(), 1, 5000)) << "no replication";
     EXPECT_TRUE(mWindows->login->states.empty());
     EXPECT_FALSE(mAgent.TakeHeld(S::GetMessageActionString_getLoginState(), request)) << "asked twice";
+}
+
+// The installed plug-ins are reported from a worker that holds the bridge
+// and writes the preferences: the end waits for it, so the report (here of
+// an empty catalogue) lands before the end, never after it.
+TEST_F(AppDelegateGateTest, TheEndWaitsForThePluginReport)
+{
+    PluginInstaller::SLocations locations;
+    locations.resourcesFolder = FmTestMakeTempFolder("resources");
+    InstallerFixtures::Write(
+        locations.resourcesFolder + "/" + PluginInstaller::kPluginFolderName + "/" +
+            PluginInstaller::kPluginMetadataFileName,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n");
+    GOrchidraPreferences& preferences = GOrchidraPreferences::GetSharedInstance();
+    ASSERT_EQ(0u, preferences.SetInstalledPlugins({"stale"}));
+    AppDelegate::SServices services = Services();
+    services.makePluginInstaller = [locations] { return PluginInstaller::create(locations); };
+    mDelegate = AppDelegate::create(services);
+    mDelegate->applicationWillFinishLaunching();
+    mDelegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(mDelegate->pluginInstaller());
+    AnswerLogin(1, "ann");
+    MakeReady();
+    mDelegate->newMainWindow();
+    ASSERT_TRUE(mDelegate->loggedIn());
+    mDelegate->applicationWillTerminate();
+    std::vector<std::string> plugins;
+    ASSERT_EQ(0u, preferences.GetInstalledPlugins(plugins));
+    EXPECT_TRUE(plugins.empty()) << plugins.front();
 }
 
 TEST_F(AppDelegateGateTest, AnyOtherLoginStateShowsTheLoginWindowAndNeverReplicates)
