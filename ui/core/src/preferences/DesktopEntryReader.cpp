@@ -15,9 +15,12 @@
 #include <unordered_set>
 
 #include "GSerialWorkQueue.h"
+#include "GSmallFile.h"
 
 namespace
 {
+constexpr off_t kMaxEntryBytes = 1 << 20;
+
 using SEntry = DesktopEntryReader::SEntry;
 
 // Only the kept values are copied. A line ends at '\n', as getline splits it.
@@ -62,6 +65,14 @@ SEntry ReadOpenDesktopEntry(int fd)
 {
     if (fd < 0)
         return {};
+    // Anyone may leave a FIFO or a device under an entry's name; an entry
+    // larger than this is no launcher's.
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxEntryBytes)
+    {
+        (void)::close(fd);
+        return {};
+    }
     char buffer[8192];
     size_t used = 0;
     std::string spilled;
@@ -79,7 +90,7 @@ SEntry ReadOpenDesktopEntry(int fd)
             break;
         const bool shortRead = static_cast<size_t>(got) < sizeof buffer - used;
         used += static_cast<size_t>(got);
-        if (shortRead)
+        if (shortRead || spilled.size() + used > static_cast<size_t>(kMaxEntryBytes))
             break;
     }
     (void)::close(fd);
@@ -153,7 +164,7 @@ private:
     SEntry readOne(size_t i) const
     {
         const SRead& read = mReads[i];
-        return ReadOpenDesktopEntry(::openat(::dirfd(read.folder.get()), read.name.c_str(), O_RDONLY | O_CLOEXEC));
+        return ReadOpenDesktopEntry(GOpenSmallFile(::dirfd(read.folder.get()), read.name.c_str()));
     }
 
     const std::vector<SRead> mReads;
@@ -324,7 +335,7 @@ private:
 
 DesktopEntryReader::SEntry DesktopEntryReader::read(const std::string& path)
 {
-    return ReadOpenDesktopEntry(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return ReadOpenDesktopEntry(GOpenSmallFile(AT_FDCWD, path.c_str()));
 }
 
 unsigned DesktopEntryReader::defaultThreads()

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "GFileIdentity.h"
+#include "GSmallFile.h"
 #include "PreferencesPaths.h"
 
 using namespace PreferencesPaths;
@@ -22,7 +23,7 @@ std::string ProfileFolder(const std::string& programFolder)
 {
     if (std::getenv("UserInstallation") != nullptr)
         return std::string();
-    std::ifstream in(join(programFolder, "bootstraprc"));
+    std::istringstream in(GReadSmallFile(join(programFolder, "bootstraprc"), 1 << 20).value_or(""));
     std::string line;
     while (std::getline(in, line))
     {

@@ -28,6 +28,7 @@
 #include "GProcessInfo.h"
 #include "GPropertyList.h"
 #include "GSerialWorkQueue.h"
+#include "GSmallFile.h"
 #include "PreferencesPaths.h"
 
 using namespace PreferencesPaths;
@@ -51,14 +52,10 @@ const char* const kObsoleteComponentsFile = "ObsoleteComponents-standalone.plist
 std::mutex sComponentsLock;
 std::optional<std::vector<std::pair<std::string, std::string>>> sComponentsToUpdate;
 
+// The unit template and the user's unit file are a few hundred bytes.
 std::optional<std::string> ReadWhole(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return GReadSmallFile(path, 1 << 20);
 }
 
 struct stat* StatOf(const std::string& path, struct stat& info)

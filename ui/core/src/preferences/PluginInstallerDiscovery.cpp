@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -20,6 +19,7 @@
 #include "DesktopEntryReader.h"
 #include "ExecLineQuoting.h"
 #include "GLibXML.h"
+#include "GSmallFile.h"
 #include "PreferencesPaths.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +27,12 @@ using namespace PreferencesPaths;
 
 namespace
 {
+// What the scans read of files that anyone may put in the folders they
+// look into: a host's version file and metadata, and the MIME globs (the
+// shared database's is some 100 KB).
+constexpr size_t kMaxSmallFileBytes = 1 << 20;
+constexpr size_t kMaxGlobsBytes = 16 << 20;
+
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -154,7 +160,7 @@ std::string TextOf(const GLibXMLNode& element)
 // LibreOffice: program/bootstraprc's ProductKey "<Name> <version>".
 std::optional<PluginInstaller::SHostIdentity> FromBootstrap(const std::string& program)
 {
-    std::ifstream in(join(parent(program), "bootstraprc"));
+    std::istringstream in(GReadSmallFile(join(parent(program), "bootstraprc"), kMaxSmallFileBytes).value_or(""));
     std::string line;
     while (std::getline(in, line))
     {
@@ -188,14 +194,12 @@ std::optional<PluginInstaller::SHostIdentity> FromMetainfo(const std::string& pr
         const std::string file = walk->path().string();
         if (file.size() < 4 || file.compare(file.size() - 4, 4, ".xml") != 0)
             continue;
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        if (content.str().find("<binary>" + name + "</binary>") == std::string::npos)
+        const std::optional<std::string> content = GReadSmallFile(file, kMaxSmallFileBytes);
+        if (!content || content->find("<binary>" + name + "</binary>") == std::string::npos)
             continue;
         GLibXMLDoc doc;
         GLibXMLNode root;
-        if (GLibXML::ParseString(content.str(), doc) != 0 || doc.GetRootElement(root) != 0)
+        if (GLibXML::ParseString(*content, doc) != 0 || doc.GetRootElement(root) != 0)
             continue;
         std::vector<GLibXMLNode> ids, binaries, releases;
         GLibXMLNode idNode;
@@ -240,7 +244,7 @@ PluginInstaller::SDesktopEntries PluginInstaller::readDesktopEntries()
     std::vector<std::string> applicationFolders;
     for (const std::string& folder : dataFolders())
     {
-        std::ifstream in(join(folder, "mime/globs2"));
+        std::istringstream in(GReadSmallFile(join(folder, "mime/globs2"), kMaxGlobsBytes).value_or(""));
         std::string line;
         while (std::getline(in, line))
         {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,9 @@ TEST(DesktopEntryReaderTest, EntriesReadOnSeveralThreadsAreTheOnesOfOneThreadInO
     // A dangling link and a folder named like an entry read as empty ones;
     // the folder's own entries follow it.
     fs::create_directories(tree.folder("first"));
+    // So does a FIFO, without waiting for a writer.
+    ASSERT_EQ(0, ::mkfifo(tree.folder("first/b-fifo.desktop").c_str(), 0600));
+    tree.expected.push_back("|||");
     fs::create_symlink(tree.folder("gone"), tree.folder("first/b-gone.desktop"));
     tree.expected.push_back("|||");
     fs::create_directories(tree.folder("first/c.desktop"));

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -322,6 +324,45 @@ TEST_F(PluginInstallerTest, DiscoveryReadsEntriesIdentityAndVersionFromFiles)
               PluginInstaller::findAppPaths("odt", "ORG.libreoffice.libreoffice", "7.4", "soffice", ""));
     EXPECT_EQ(std::vector<std::string>{gimp},
               PluginInstaller::findAppPaths("xcf", "org.gimp.GIMP", "2.10", "gimp-2.10", ""));
+}
+
+// Files that anyone may leave in the scanned folders are read without
+// waiting: a FIFO as the user's MIME globs, as a launcher entry, as a host's
+// version file or metadata is passed over, and the rest is read as before.
+TEST_F(PluginInstallerTest, DiscoveryPassesOverFifosInTheFoldersItScans)
+{
+    const std::string lo = MakeLibreOffice(mRoot + "/lo");
+    const std::string gimp = MakeGimp(mRoot + "/gimp");
+    const std::string user = mRoot + "/userdata";
+    ScopedEnv dataHome("XDG_DATA_HOME", user);
+    Entry(mData, "writer.desktop", lo, "application/vnd.oasis.opendocument.text");
+    fs::create_directories(user + "/mime");
+    fs::create_directories(user + "/applications");
+    const std::vector<std::string> fifos = {user + "/mime/globs2", user + "/applications/fifo.desktop",
+                                            mRoot + "/lo/program/bootstraprc",
+                                            mRoot + "/gimp/share/metainfo/org.gimp.GIMP.appdata.xml"};
+    for (const std::string& fifo : fifos)
+    {
+        fs::remove(fifo);
+        ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600)) << fifo;
+    }
+    auto scanned = std::async(std::launch::async,
+                              [&]
+                              {
+                                  return std::make_tuple(PluginInstaller::editorsOfProbeFile("test.odt"),
+                                                         PluginInstaller::appBundleVersion(lo).has_value(),
+                                                         PluginInstaller::appBundleVersion(gimp).has_value());
+                              });
+    const bool ended = scanned.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // A scan held in an open is let go, so that the test ends either way.
+    for (const std::string& fifo : fifos)
+        if (const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
+    ASSERT_TRUE(ended) << "the scan waits on a FIFO";
+    const auto [editors, loKnown, gimpKnown] = scanned.get();
+    EXPECT_EQ(std::vector<std::string>{lo}, editors);
+    EXPECT_FALSE(loKnown);
+    EXPECT_FALSE(gimpKnown);
 }
 
 // The executable search is made once per process, so it runs in a child of
