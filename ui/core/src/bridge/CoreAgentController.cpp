@@ -164,8 +164,11 @@ std::shared_ptr<CoreAgentController> CoreAgentController::create()
         controller->mProxyCacheController = factory(controller);
     }
 
-    controller->refreshCachedOnlineStatusTressory();
-    controller->incrementNumAppLaunches();
+    // Neither holds the start past the answer watch's wait: the online state
+    // is taken once it comes (offline meanwhile, as when its read fails), and
+    // the count waits for nobody.
+    (void)controller->mAnswerWatch->Ask([raw = controller.get()] { raw->refreshCachedOnlineStatusTressory(); });
+    controller->handOnCount(&CoreAgentController::incrementNumAppLaunches);
     // A vault that cannot be located counts as in its default folder.
     bool inDefaultLocation = true;
     GFileSystemSpec vault;
