@@ -20,6 +20,18 @@ namespace
 {
 typedef GFontServerConstants S;
 
+// The alerts the delegate shows, answered with their first button.
+struct SRecorder : IAlertPresenter
+{
+    std::vector<SAlert> shown;
+    int RunModal(const SAlert& alert) override
+    {
+        shown.push_back(alert);
+        return 0;
+    }
+    void BeginSheet(const SAlert&, void*, FDone) override {}
+};
+
 class FakeDropTarget : public IFontDropTarget
 {
 public:
@@ -211,16 +223,6 @@ TEST_F(AppDelegateGateTest, ASchemaCheckLeftUnansweredAtTheGateIsActedOnOnceItCo
     const SCase cases[] = {
         {"the same version", kSchemaVersion, 1, nullptr},
         {"another version", kSchemaVersion + 1, 0, "TressoryLumeraDetectsIncompatableTypewardenInfoText"},
-    };
-    struct SRecorder : IAlertPresenter
-    {
-        std::vector<SAlert> shown;
-        int RunModal(const SAlert& alert) override
-        {
-            shown.push_back(alert);
-            return 0;
-        }
-        void BeginSheet(const SAlert&, void*, FDone) override {}
     };
     const std::string action = GOrchidraFacadeConstants::GetMessageActionString_getDatabaseSchemaVersion();
     const auto answer = [&](TUInt32 version)
@@ -446,16 +448,6 @@ TEST_F(AppDelegateGateTest, AStartsFailedVersionCheckSaysWhetherTheAgentDiffered
         {"another version", {}, kSchemaVersion + 1, "TressoryLumeraDetectsIncompatableTypewardenInfoText"},
         {"no answer in time", std::vector<TUInt32>(8, GTimedWaitable::kWaitTimedOutErr), kSchemaVersion,
          "StandaloneBadStateAtStartupInformation"},
-    };
-    struct SRecorder : IAlertPresenter
-    {
-        std::vector<SAlert> shown;
-        int RunModal(const SAlert& alert) override
-        {
-            shown.push_back(alert);
-            return 0;
-        }
-        void BeginSheet(const SAlert&, void*, FDone) override {}
     };
     for (const SCase& c : cases)
     {
