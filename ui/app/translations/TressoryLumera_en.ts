@@ -648,6 +648,10 @@
         <translation>Permissions of “%1”, which its drags wait for</translation>
     </message>
     <message>
+        <source>CommandCheckDatabaseVersions</source>
+        <translation>Check of the database versions, which the window waits for</translation>
+    </message>
+    <message>
         <source>LibraryPermissionsNotKnownInfo</source>
         <translation>The permissions of “%1” are not known yet: the font agent does not answer. Choose the command again once it answers.</translation>
     </message>

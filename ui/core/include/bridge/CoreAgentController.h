@@ -103,6 +103,12 @@ public:
     // codes, without alert and without retry.
     void checkErrorAndRelaunch(const TError& error);
     bool areSchemaVersionsInSync(TError* error);
+    // The same check on the main thread through the answer watch, asked anew
+    // at every call (an agent restarted from outside is checked again):
+    // nullopt while the agent has not answered within the watch's wait;
+    // `came` then runs on the main thread with the outcome once it comes.
+    typedef std::function<void(bool inSync, const TError& error)> FSchemaAnswer;
+    std::optional<bool> askSchemaVersionsInSync(TError* error, FSchemaAnswer came);
     TUInt32 getCountOfFontsInWorkgroupWithID(TUInt32 workgroupID, TError* error);
     void recycleAssetsSoonRelaunchingAgentIfNeeded(bool relaunch);
     bool unregisterForNotifications(TError* error);

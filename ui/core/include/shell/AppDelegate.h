@@ -139,9 +139,16 @@ public:
     TUInt32 initializeSDKWaitingForTheAgent();
     // The gate's login state did not come in time: until it comes, the
     // same window says that the agent does not answer (its Cancel quits),
-    // unless the main window was shown already; then the gate runs again.
+    // unless the main window was shown already; then the gate goes on past
+    // its schema check.
     void waitForTheLoginState();
     void loginStateCame();
+    // The schema check of the gate and of standaloneSetup, asked anew each
+    // time: `decide` has the outcome at once, or once it comes; meanwhile
+    // the same window says that the agent does not answer, as above, and a
+    // check asked again (a reopen) goes with the one on its way.
+    typedef std::function<void(bool inSync, const OrchidraErrors::TError& error)> FSchemaDecision;
+    void checkSchemaVersions(CoreAgentController& bridge, FSchemaDecision decide);
     void launchAgentIfNotRunning();
     void checkPluginManager();
     void standaloneSetup();
@@ -224,6 +231,12 @@ public:
     bool addingFontsTimerRunning() const { return mAddingFontsTimerRunning; }
 
 private:
+    // The window that says the agent does not answer, while the gate waits
+    // for the login state or the schema check (AppDelegateAgentWait.cpp).
+    void showTheAgentWait();
+    void hideTheAgentWait();
+    // The gate past its schema check.
+    void newMainWindowInSync();
     explicit AppDelegate(SServices services);
 
     void showVaultAlertAndTerminate(TUInt32 code);
@@ -260,6 +273,8 @@ private:
     std::mutex mPluginReportLock;
     std::thread mPluginReport;
     bool mPluginReportsEnded = false;
+    // What waits for the schema check on its way; main thread.
+    FSchemaDecision mAwaitingSchemaCheck;
 
     bool mDisplayingBadStateError = false;
     bool mCoreAgentRunning = false;

@@ -164,8 +164,11 @@ std::shared_ptr<CoreAgentController> CoreAgentController::create()
         controller->mProxyCacheController = factory(controller);
     }
 
-    controller->refreshCachedOnlineStatusTressory();
-    controller->incrementNumAppLaunches();
+    // Neither holds the start past the answer watch's wait: the online state
+    // is taken once it comes (offline meanwhile, as when its read fails), and
+    // the count waits for nobody.
+    (void)controller->mAnswerWatch->Ask([raw = controller.get()] { raw->refreshCachedOnlineStatusTressory(); });
+    controller->handOnCount(&CoreAgentController::incrementNumAppLaunches);
     // A vault that cannot be located counts as in its default folder.
     bool inDefaultLocation = true;
     GFileSystemSpec vault;
@@ -414,6 +417,49 @@ bool CoreAgentController::areSchemaVersionsInSync(TError* error)
              agent);
     SetError(error, err);
     return false;
+}
+
+std::optional<bool> CoreAgentController::askSchemaVersionsInSync(TError* error, FSchemaAnswer came)
+{
+    struct SCheck
+    {
+        std::mutex lock;
+        bool done = false;
+        bool late = false;
+        bool inSync = false;
+        TError error;
+        FSchemaAnswer came;
+    };
+    const auto check = std::make_shared<SCheck>();
+    check->came = std::move(came);
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    (void)mAnswerWatch->Ask(
+        [weak, check]
+        {
+            const std::shared_ptr<CoreAgentController> self = weak.lock();
+            if (!self)
+                return;
+            TError read;
+            const bool inSync = self->areSchemaVersionsInSync(&read);
+            std::lock_guard<std::mutex> guard(check->lock);
+            check->done = true;
+            check->inSync = inSync;
+            check->error = read;
+            if (check->late && check->came)
+                OnTheMainThread([check] { check->came(check->inSync, check->error); });
+        },
+        GLocalizedStrings::Get("CommandCheckDatabaseVersions"));
+    // Looked at under the lock the read's end takes: an answer that came
+    // meanwhile is taken, else `came` runs once it comes.
+    std::lock_guard<std::mutex> guard(check->lock);
+    if (!check->done)
+    {
+        check->late = true;
+        return std::nullopt;
+    }
+    if (error != nullptr)
+        *error = check->error;
+    return check->inSync;
 }
 
 TUInt32 CoreAgentController::getCountOfFontsInWorkgroupWithID(TUInt32 workgroupID, TError* error)

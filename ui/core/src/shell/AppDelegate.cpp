@@ -354,16 +354,27 @@ void AppDelegate::standaloneSetup()
 
     const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
     const std::shared_ptr<CoreAgentController> bridge = main ? main->coreAgentController() : nullptr;
-    CoreAgentController::TError error;
-    if (bridge && bridge->areSchemaVersionsInSync(&error) && !error)
-        firstLaunchCompleted();
-    else
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    const FSchemaDecision decide =
+        [weak, known = bridge != nullptr](bool inSync, const CoreAgentController::TError& error)
     {
+        const std::shared_ptr<AppDelegate> self = weak.lock();
+        if (!self)
+            return;
+        if (inSync && !error)
+        {
+            self->firstLaunchCompleted();
+            return;
+        }
         CoreAgentController::logString(
             StringUtils::stringWithFormat("standaloneSetup - Schema versions are out of sync with error: %@",
-                                          {error ? error->message : std::string(bridge ? "" : "no agent bridge")}));
-        alertUserOfIncompatableCoreAndTellAppToStopSoon(error);
-    }
+                                          {error ? error->message : std::string(known ? "" : "no agent bridge")}));
+        self->alertUserOfIncompatableCoreAndTellAppToStopSoon(error);
+    };
+    if (bridge)
+        checkSchemaVersions(*bridge, decide);
+    else
+        decide(false, CoreAgentController::TError());
 }
 
 void AppDelegate::firstLaunchCompleted()

@@ -87,6 +87,11 @@ void AppDelegate::waitForTheLoginState()
 {
     CoreAgentController::logString("The agent did not answer the login state; the gate waits for it");
     mAwaitingLoginState = true;
+    showTheAgentWait();
+}
+
+void AppDelegate::showTheAgentWait()
+{
     // A window already shown says it in its status bar.
     if (mLoggedIn || mLoginStateWait || !GProgressDialogViewMaker::Get())
         return;
@@ -99,7 +104,8 @@ void AppDelegate::waitForTheLoginState()
         [weak]
         {
             const std::shared_ptr<AppDelegate> self = weak.lock();
-            if (!self || !self->mAwaitingLoginState || self->mLoginStateWait || self->mExiting)
+            if (!self || !(self->mAwaitingLoginState || self->mAwaitingSchemaCheck) || self->mLoginStateWait ||
+                self->mExiting)
                 return;
             const auto owner = std::make_shared<AgentWaitOwner>(self->mServices.process);
             const std::shared_ptr<ProgressDialogController> dialog = AgentWaitDialog(owner);
@@ -110,12 +116,49 @@ void AppDelegate::waitForTheLoginState()
         });
 }
 
+void AppDelegate::hideTheAgentWait()
+{
+    if (const std::shared_ptr<ProgressDialogController> dialog = std::move(mLoginStateWait))
+        dialog->hideWindow();
+}
+
 void AppDelegate::loginStateCame()
 {
     if (!mAwaitingLoginState)
         return;
     mAwaitingLoginState = false;
-    if (const std::shared_ptr<ProgressDialogController> dialog = std::move(mLoginStateWait))
-        dialog->hideWindow();
-    newMainWindow();
+    if (!mAwaitingSchemaCheck)
+        hideTheAgentWait();
+    // The state was asked for past the gate's schema check.
+    newMainWindowInSync();
+}
+
+void AppDelegate::checkSchemaVersions(CoreAgentController& bridge, FSchemaDecision decide)
+{
+    // One check on its way at a time: the gate it holds runs once it comes.
+    if (mAwaitingSchemaCheck)
+        return;
+    mAwaitingSchemaCheck = std::move(decide);
+    const std::weak_ptr<AppDelegate> weak = weak_from_this();
+    const auto came = [weak](bool inSync, const OrchidraErrors::TError& error)
+    {
+        const std::shared_ptr<AppDelegate> self = weak.lock();
+        if (!self || !self->mAwaitingSchemaCheck)
+            return;
+        const FSchemaDecision then = std::move(self->mAwaitingSchemaCheck);
+        self->mAwaitingSchemaCheck = nullptr;
+        if (!self->mAwaitingLoginState)
+            self->hideTheAgentWait();
+        if (!self->mExiting)
+            then(inSync, error);
+    };
+    OrchidraErrors::TError error;
+    const std::optional<bool> inSync = bridge.askSchemaVersionsInSync(&error, came);
+    if (inSync)
+    {
+        came(*inSync, error);
+        return;
+    }
+    CoreAgentController::logString("The agent did not answer the schema check; the gate waits for it");
+    showTheAgentWait();
 }

@@ -46,32 +46,47 @@ void AppDelegate::newMainWindow()
     const std::shared_ptr<CoreAgentController> bridge = main ? main->coreAgentController() : nullptr;
     if (main && bridge)
     {
-        CoreAgentController::TError error;
-        if (!bridge->areSchemaVersionsInSync(&error) || error)
-        {
-            CoreAgentController::logString(StringUtils::stringWithFormat(
-                "Schema versions are out of sync with error: %@", {error ? error->message : std::string()}));
-            alertUserOfIncompatableCoreAndTellAppToStopSoon(error);
-            return;
-        }
-    }
-    else
-    {
-        // A call that arrives while the alert is up has nothing to go on
-        // with either: it stops here.
-        if (mDisplayingBadStateError)
-            return;
-        mDisplayingBadStateError = true;
-        SAlert alert;
-        alert.messageText = GLocalizedStrings::Get("UnableToStartTressoryLumeraCore");
-        alert.informativeText = GLocalizedStrings::Get("StandaloneBadStateAtStartupInformation");
-        alert.buttons = {GLocalizedStrings::Get("Quit")};
-        if (const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get())
-            (void)presenter->RunModal(alert);
-        terminate();
-        mDisplayingBadStateError = false;
+        const std::weak_ptr<AppDelegate> weak = weak_from_this();
+        checkSchemaVersions(
+            *bridge,
+            [weak](bool inSync, const CoreAgentController::TError& error)
+            {
+                const std::shared_ptr<AppDelegate> self = weak.lock();
+                if (!self)
+                    return;
+                if (!inSync || error)
+                {
+                    CoreAgentController::logString(StringUtils::stringWithFormat(
+                        "Schema versions are out of sync with error: %@", {error ? error->message : std::string()}));
+                    self->alertUserOfIncompatableCoreAndTellAppToStopSoon(error);
+                    return;
+                }
+                self->newMainWindowInSync();
+            });
         return;
     }
+    // A call that arrives while the alert is up has nothing to go on
+    // with either: it stops here.
+    if (mDisplayingBadStateError)
+        return;
+    mDisplayingBadStateError = true;
+    SAlert alert;
+    alert.messageText = GLocalizedStrings::Get("UnableToStartTressoryLumeraCore");
+    alert.informativeText = GLocalizedStrings::Get("StandaloneBadStateAtStartupInformation");
+    alert.buttons = {GLocalizedStrings::Get("Quit")};
+    if (const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get())
+        (void)presenter->RunModal(alert);
+    terminate();
+    mDisplayingBadStateError = false;
+}
+
+void AppDelegate::newMainWindowInSync()
+{
+    // The window may have gone while the check waited for its answer.
+    const std::shared_ptr<MainWindowController> main = MainWindowController::sharedInstanceNoCreate();
+    const std::shared_ptr<CoreAgentController> bridge = main ? main->coreAgentController() : nullptr;
+    if (!bridge || mExiting)
+        return;
 
     const std::shared_ptr<IFirstLaunchWizard> wizard =
         mServices.windows ? mServices.windows->firstLaunchWizard() : nullptr;

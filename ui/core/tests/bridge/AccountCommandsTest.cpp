@@ -448,7 +448,8 @@ TEST_F(AccountCommandsTest, TheAccountActionsLeaveTheMainThreadAndTheirOutcomeCo
         // Tasks: a refusal would come later, through the task.
         {"sync fonts", F::GetMessageActionString_replicateFonts(), [&] { mController->handOnReplicationOfFonts(true); },
          nullptr},
-        {"the wizard's Google Fonts choice", GOrchidraDataFacadeConstants::GetMessageActionString_enableGoogleWebFonts(),
+        {"the wizard's Google Fonts choice",
+         GOrchidraDataFacadeConstants::GetMessageActionString_enableGoogleWebFonts(),
          [&] { mController->handOnGoogleWebFontsEnabled(true); }, nullptr},
     };
     for (const SCase& c : cases)
@@ -571,4 +572,27 @@ TEST_F(AccountCommandsTest, WithoutACloudServiceTheAccountIsOnlineWhateverTheAge
         mController->setIsTressoryOnline(c.agentOnline);
         EXPECT_EQ(c.online, mController->isTressoryOnline());
     }
+}
+
+// A start whose read of the online state a stopped agent holds goes on
+// within the answer watch's wait, offline meanwhile, and takes the state
+// once the agent answers.
+TEST_F(AccountCommandsTest, AStartsOnlineReadLeftUnansweredIsTakenOnceItComes)
+{
+    GOrchidraConfig::SetConfigFileSetting(GOrchidraConfig::GetConfigFileKey_CloudURLBase(),
+                                          "https://cloud.example.com/api/");
+    mAgent.Hold(F::GetMessageActionString_isOnline());
+    const auto began = std::chrono::steady_clock::now();
+    const std::shared_ptr<CoreAgentController> started = CoreAgentController::create();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500)) << "the start held";
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(started->isTressoryOnline());
+
+    GKVMessage request;
+    ASSERT_TRUE(mAgent.WaitForHeld(F::GetMessageActionString_isOnline(), 1, 5000));
+    ASSERT_TRUE(mAgent.TakeHeld(F::GetMessageActionString_isOnline(), request));
+    GKVTree online;
+    online.SetValueForKey(GValue(true), F::GetOptionsKeyString_isOnline());
+    ASSERT_EQ(0u, mAgent.SendReply(GKVReplyMessage(request, "success.ok", Answer(online))));
+    EXPECT_TRUE(TurnUntil([&] { return started->isTressoryOnline(); })) << "the state that came was not taken";
 }

@@ -29,8 +29,11 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
+        const unsigned int launches = Stored<unsigned int>("app_num_launches", 0u);
         mController = CoreAgentController::create();
         ASSERT_TRUE(mController);
+        // The start's own count is handed on: the counts below start after it.
+        ASSERT_TRUE(TurnUntil([&] { return Stored<unsigned int>("app_num_launches", 0u) == launches + 1; }));
     }
     void TearDown() override
     {

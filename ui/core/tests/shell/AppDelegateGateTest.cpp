@@ -24,6 +24,18 @@ namespace
 {
 typedef GFontServerConstants S;
 
+// The alerts the delegate shows, answered with their first button.
+struct SRecorder : IAlertPresenter
+{
+    std::vector<SAlert> shown;
+    int RunModal(const SAlert& alert) override
+    {
+        shown.push_back(alert);
+        return 0;
+    }
+    void BeginSheet(const SAlert&, void*, FDone) override {}
+};
+
 class FakeDropTarget : public IFontDropTarget
 {
 public:
@@ -228,6 +240,82 @@ TEST_F(AppDelegateGateTest, TheEndWaitsForThePluginReport)
     EXPECT_TRUE(plugins.empty()) << plugins.front();
 }
 
+// The gate's schema check held as a stopped agent holds it: the gate and a
+// reopen return within the answer watch's wait and take no default; once
+// the answer comes the gate acts on it (one check for both), and a later
+// gate asks anew, as an agent restarted meanwhile may be another version.
+TEST_F(AppDelegateGateTest, ASchemaCheckLeftUnansweredAtTheGateIsActedOnOnceItComes)
+{
+    struct SCase
+    {
+        const char* name;
+        TUInt32 agentVersion;
+        int showings;
+        const char* said;
+    };
+    const SCase cases[] = {
+        {"the same version", kSchemaVersion, 1, nullptr},
+        {"another version", kSchemaVersion + 1, 0, "TressoryLumeraDetectsIncompatableTypewardenInfoText"},
+    };
+    const std::string action = GOrchidraFacadeConstants::GetMessageActionString_getDatabaseSchemaVersion();
+    const auto answer = [&](TUInt32 version)
+    {
+        GKVMessage request;
+        if (!mAgent.WaitForHeld(action, 1, 5000) || !mAgent.TakeHeld(action, request))
+            return false;
+        GKVTree data;
+        data.SetValueForKey(GValue(version), GOrchidraFacadeConstants::GetOptionsKeyString_databaseSchemaVersion());
+        data.SetValueForKey(GValue(0u), GAgentConstants::kStrMsgData_TModuleErrorCode);
+        return mAgent.SendReply(GKVReplyMessage(request, "success.ok", data)) == 0;
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto presenter = std::make_shared<SRecorder>();
+        GAlertPresenter::Install(presenter);
+        AnswerLogin(1, "ann");
+        mAgent.Hold(action);
+        MakeReady();
+        const int terminations = mProcess->terminations;
+
+        const auto began = std::chrono::steady_clock::now();
+        mDelegate->newMainWindow();
+        EXPECT_FALSE(mDelegate->applicationShouldHandleReopen(false));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500))
+            << "the gate held the window";
+        mMainThread->RunPending();
+        EXPECT_EQ(0, mView->showings);
+        EXPECT_TRUE(presenter->shown.empty()) << "an alert on a default";
+        EXPECT_EQ(terminations, mProcess->terminations);
+
+        ASSERT_TRUE(answer(c.agentVersion));
+        EXPECT_TRUE(TurnUntil([&] { return mView->showings > 0 || !presenter->shown.empty(); }))
+            << "nothing done once the answer came";
+        mMainThread->RunPending();
+        EXPECT_EQ(c.showings, mView->showings);
+        GKVMessage request;
+        EXPECT_FALSE(mAgent.TakeHeld(action, request)) << "checked twice for one wait";
+        if (c.said)
+        {
+            ASSERT_EQ(1u, presenter->shown.size());
+            EXPECT_EQ("UnableToStartTressoryLumeraCore", presenter->shown[0].messageText);
+            EXPECT_EQ(c.said, presenter->shown[0].informativeText);
+            EXPECT_EQ(terminations + 1, mProcess->terminations);
+        }
+        else
+        {
+            EXPECT_TRUE(presenter->shown.empty());
+            EXPECT_TRUE(mDelegate->loggedIn());
+            mDelegate->newMainWindow();
+            ASSERT_TRUE(answer(c.agentVersion)) << "a later gate not checked again";
+            EXPECT_TRUE(TurnUntil([&] { return mView->showings > 1; }));
+        }
+        GAlertPresenter::Install(nullptr);
+    }
+}
+
 TEST_F(AppDelegateGateTest, AnyOtherLoginStateShowsTheLoginWindowAndNeverReplicates)
 {
     AnswerLogin(2, "ann");
@@ -393,16 +481,6 @@ TEST_F(AppDelegateGateTest, AStartsFailedVersionCheckSaysWhetherTheAgentDiffered
         {"another version", {}, kSchemaVersion + 1, "TressoryLumeraDetectsIncompatableTypewardenInfoText"},
         {"no answer in time", std::vector<TUInt32>(8, GTimedWaitable::kWaitTimedOutErr), kSchemaVersion,
          "StandaloneBadStateAtStartupInformation"},
-    };
-    struct SRecorder : IAlertPresenter
-    {
-        std::vector<SAlert> shown;
-        int RunModal(const SAlert& alert) override
-        {
-            shown.push_back(alert);
-            return 0;
-        }
-        void BeginSheet(const SAlert&, void*, FDone) override {}
     };
     for (const SCase& c : cases)
     {

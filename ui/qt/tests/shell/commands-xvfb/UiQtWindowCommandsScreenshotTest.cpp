@@ -886,9 +886,10 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
 // hold the window no longer than a second, its loop never stands still for
 // a second, the View menu opens within one, and the status bar names each
 // while it waits; the login, first in line, is named in an alert once the
-// link gives up on it. Once the agent goes on each has ended: the login
-// form shows the outcome and takes input again, the wizard hears the
-// deactivation's end, and one the agent left unanswered is named in an
+// link gives up on it, and a reopen then holds the window no longer while
+// its gate's schema check is named. Once the agent goes on each has ended:
+// the login form shows the outcome and takes input again, the wizard hears
+// the deactivation's end, and one the agent left unanswered is named in an
 // alert.
 TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAlert)
 {
@@ -1005,6 +1006,14 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     EXPECT_TRUE(UiQtTurn(anyNamed, 30000)) << "the first command in line, left unanswered, was dropped";
     EXPECT_GT(stopped.elapsed(), 6000);
     ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
+    // A reopen runs the gate, whose schema check then waits for the agent
+    // without holding the window, and is named while it waits.
+    const std::string check = GLocalizedStrings::Get("CommandCheckDatabaseVersions");
+    clock.restart();
+    GAppDelegate::Get()->newMainWindow();
+    EXPECT_LT(clock.elapsed(), 1000) << "the reopen held the window";
+    EXPECT_TRUE(UiQtTurn([&] { return named(check); }, 3000))
+        << "the status bar does not name the reopen's check: " << notice->text().toStdString();
     loop.Stop();
     EXPECT_LT(loop.Longest(), 1000) << "the window's loop stood still during the stop";
     mAgent.Signal(SIGCONT);
@@ -1017,6 +1026,7 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
             << name << " neither done nor named in an alert";
     }
     EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 20000)) << "the notice stays";
+    EXPECT_TRUE(mWindow->isVisible()) << "the reopen's gate took the check for a mismatch";
     loginWindow->orderOut();
     (void)Grab("account-actions-after-the-stop.png");
     // The sandbox's program has no cloud account: the agent refuses what
