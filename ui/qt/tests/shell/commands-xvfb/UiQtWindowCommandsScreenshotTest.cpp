@@ -2905,7 +2905,6 @@ TEST_F(WindowCommandsTest, SimilarFontViewKeepsItsLayoutThroughAResizeAndGivesBo
         ASSERT_TRUE(
             UiQtTurn([&] { return !similar->isAnimatingViews() && !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
         UiQtTurn([] { return false; }, 500);
-        const QImage window = Grab(picture);
         EXPECT_EQ(SqueezedControls(*area), "");
         const QRect panel = area->panel()->geometry();
         const QRect list = area->listArea()->geometry();
@@ -2919,8 +2918,13 @@ TEST_F(WindowCommandsTest, SimilarFontViewKeepsItsLayoutThroughAResizeAndGivesBo
         EXPECT_GT(shown.height(), 100);
         EXPECT_GE(shown.top(), area->panel()->mapTo(mWindow, QPoint(0, area->panel()->height())).y())
             << "the previews lie under the panel";
+        // The row's preview is rendered apart and drawn once it comes.
         KinseekerItemView* row = area->matchedFontView();
-        EXPECT_GT(Ink(window, QRect(row->mapTo(mWindow, QPoint(0, 0)), row->size())), 300)
+        EXPECT_TRUE(UiQtTurn(
+            [&] {
+                return Ink(Grab(picture), QRect(row->mapTo(mWindow, QPoint(0, 0)), row->size())) > 300;
+            },
+            10000))
             << "the matched face's row is blank";
     };
     checkLayout("similar-first-size.png");
