@@ -181,7 +181,7 @@ void AttributesTableView::reload()
         return nullptr;
     };
     const auto controller = mController.lock();
-    const QLineEdit* editor = openEditor();
+    QLineEdit* editor = openEditor();
     // After a switch of type the row holds another attribute: the edit ends.
     const bool sameList = controller && controller->currentlySelectedAttributeType() == mEditType;
     const std::shared_ptr<AttributeProxy> edited =
@@ -200,17 +200,38 @@ void AttributesTableView::reload()
             const QModelIndex index = mModel->index(static_cast<int>(row), AttributesTableModel::kNameColumn);
             setCurrentIndex(index);
             QAbstractItemView::edit(index);
-            if (QLineEdit* again = openEditor())
-                again->setText(typed);
+            QLineEdit* again = openEditor();
+            if (!again)
+            {
+                controller->setIsInInlineEditMode(false);
+                return;
+            }
+            again->setText(typed);
+            std::erase_if(mReplaced, [](const auto& pair) { return !pair.first; });
+            mReplaced.emplace_back(editor, again);
             return;
         }
     // The item is gone: its edit ends with it.
     controller->setIsInInlineEditMode(false);
 }
 
+QWidget* AttributesTableView::CurrentEditor(QWidget* editor) const
+{
+    for (const auto& [closed, opened] : mReplaced)
+        if (closed && closed == editor && opened)
+            return CurrentEditor(opened);
+    return editor;
+}
+
+void AttributesTableView::commitData(QWidget* editor)
+{
+    QTableView::commitData(CurrentEditor(editor));
+}
+
 void AttributesTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTableView::closeEditor(editor, hint);
+    QTableView::closeEditor(CurrentEditor(editor), hint);
+    mReplaced.clear();
     if (auto controller = mController.lock())
         controller->setIsInInlineEditMode(false);
 }

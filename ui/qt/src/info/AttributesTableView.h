@@ -13,9 +13,12 @@
 // end. GUI thread.
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QTableView>
 #include <QWidget>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "AttributeInfoController.h"
 
@@ -59,11 +62,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // The editor holding now the edit that `editor` held before reloads
+    // replaced it, or `editor` itself.
+    QWidget* CurrentEditor(QWidget* editor) const;
+
     std::weak_ptr<AttributeInfoController> mController;
     AttributesTableModel* mModel;
+    // Each editor a reload closed with the one opened in its place: the
+    // delegate commits a Return a turn after the key, maybe past a reload.
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> mReplaced;
     // The attribute type listed when the name edit began: the same row of
     // another type's list is another attribute.
     TSInt32 mEditType = -1;

@@ -200,6 +200,35 @@ private slots:
         QCOMPARE(mPane->nameAtRow(1), std::string("Gamma"));
     }
 
+    // Return queues the commit for a later turn: reloads before that turn
+    // replace the editor, and the name still reaches the row's new editor.
+    void aNameReturnedJustBeforeReloadsIsKept_data()
+    {
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("one reload") << 1;
+        QTest::newRow("two reloads") << 2;
+    }
+    void aNameReturnedJustBeforeReloadsIsKept()
+    {
+        QFETCH(int, reloads);
+        AttributesTableView* table = mView->table();
+        const QRect cell = table->visualRect(table->model()->index(1, AttributesTableModel::kNameColumn));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(table, Qt::Key_F2);
+        QTRY_VERIFY(table->findChild<QLineEdit*>() != nullptr);
+        QLineEdit* editor = table->findChild<QLineEdit*>();
+        editor->selectAll();
+        QTest::keyClicks(editor, "Gamma");
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int reload = 0; reload < reloads; ++reload)
+            mView->reloadData();
+        QTRY_COMPARE(mHost->Requests(), std::vector<std::string>{"rename Gamma"});
+        QCOMPARE(mPane->nameAtRow(1), std::string("Gamma"));
+        QVERIFY(!mPane->isInInlineEditMode());
+        for (QLineEdit* field : table->findChildren<QLineEdit*>())
+            QVERIFY(!field->isVisible());
+    }
+
     void addStartsEditingTheNewRow()
     {
         QTest::mouseClick(mView->addButton(), Qt::LeftButton);
