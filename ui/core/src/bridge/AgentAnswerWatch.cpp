@@ -27,6 +27,14 @@ struct AgentAnswerWatch::SState
 
 namespace
 {
+// Off the window's thread (or after its end) nothing is held by a read: it
+// runs at once.
+bool OnTheWindowsThread()
+{
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
+    return mainThread && mainThread->IsMainThread() && !mainThread->IsTornDown();
+}
+
 void Announce(const char* name, const std::string& waiting = std::string())
 {
     GNotification notice;
@@ -102,12 +110,12 @@ void AgentAnswerWatch::GoSilent(SState& state)
 
 void AgentAnswerWatch::HandOn(FRead command, const std::string& name)
 {
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (!mainThread || !mainThread->IsMainThread() || mainThread->IsTornDown())
+    if (!OnTheWindowsThread())
     {
         command();
         return;
     }
+    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
     const std::shared_ptr<SState> state = mState;
     const auto ended = std::make_shared<std::atomic<bool>>(false);
     std::list<std::string>::iterator named;
@@ -142,8 +150,7 @@ void AgentAnswerWatch::HandOn(FRead command, const std::string& name)
 
 bool AgentAnswerWatch::Read(FRead read)
 {
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (!mainThread || !mainThread->IsMainThread() || mainThread->IsTornDown())
+    if (!OnTheWindowsThread())
     {
         read();
         return true;
@@ -168,17 +175,12 @@ bool AgentAnswerWatch::Read(FRead read)
             Ended(state);
         });
     std::unique_lock<std::mutex> guard(mState->lock);
-    if (mState->ended.wait_for(guard, std::chrono::milliseconds(kAnswerWaitMs), [&] { return !mState->reading; }))
-        return true;
-    guard.unlock();
-    GoSilent(*mState);
-    return false;
+    return WaitForAnswer(guard, [&] { return !mState->reading; });
 }
 
 bool AgentAnswerWatch::Ask(FRead read, const std::string& name)
 {
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
-    if (!mainThread || !mainThread->IsMainThread() || mainThread->IsTornDown())
+    if (!OnTheWindowsThread())
     {
         read();
         return true;
@@ -194,7 +196,14 @@ bool AgentAnswerWatch::Ask(FRead read, const std::string& name)
     std::unique_lock<std::mutex> guard(mState->lock);
     if (mState->silent)
         return false;
-    if (mState->ended.wait_for(guard, std::chrono::milliseconds(kAnswerWaitMs), [&] { return answered->load(); }))
+    return WaitForAnswer(guard, [&] { return answered->load(); });
+}
+
+// The window's thread waits for an answer no longer than the watch's wait;
+// one that does not come makes the watch go silent.
+bool AgentAnswerWatch::WaitForAnswer(std::unique_lock<std::mutex>& guard, const std::function<bool()>& answered)
+{
+    if (mState->ended.wait_for(guard, std::chrono::milliseconds(kAnswerWaitMs), answered))
         return true;
     guard.unlock();
     GoSilent(*mState);

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class AgentAnswerWatch
@@ -64,6 +65,7 @@ private:
     // Posts the agent as not answering, unless it is already with the same
     // commands waiting.
     static void GoSilent(SState& state);
+    bool WaitForAnswer(std::unique_lock<std::mutex>& guard, const std::function<bool()>& answered);
     const std::shared_ptr<SState> mState;
     const FHandOn mHandOn;
 };
