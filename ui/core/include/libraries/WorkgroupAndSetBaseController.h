@@ -246,6 +246,9 @@ public:
     // pending, else the item's own.
     std::string nameShown(const TItem& item) const;
     void putItemInInlineEditMode(const TItem& item);
+    // The item the lists show now for the given library, set or smart set
+    // (a reload reads new proxies); null once it is gone.
+    TItem itemShownFor(const TItem& item) const;
     virtual void editSetOrSmartSearch();
     void textFieldBecameActive();
     void textFieldBecameInactive();

@@ -49,19 +49,12 @@ void LibraryPaneNameEditor::putItemInInlineEditMode(const TItem& given)
 {
     if (!mPane.mTableView || !given)
         return;
-    TItem item = given;
     std::shared_ptr<WorkgroupProxy> library;
-    if (mPane.IsSetOrSmartSet(item.get()))
-        library = mPane.getWorkgroupWithID(std::static_pointer_cast<SetProxy>(item)->parentWorkgroupID());
-    if (mPane.IsKind(given, GItem::kItem_WorkgroupProxy))
-        item = mPane.getWorkgroupWithID(std::static_pointer_cast<WorkgroupProxy>(given)->workgroupID());
-    else if (mPane.IsKind(given, GItem::kItem_SetProxy))
-    {
-        item = mPane.getSetWithID(std::static_pointer_cast<SetProxy>(given)->coreAgentID());
+    if (mPane.IsSetOrSmartSet(given.get()))
+        library = mPane.getWorkgroupWithID(std::static_pointer_cast<SetProxy>(given)->parentWorkgroupID());
+    if (mPane.IsKind(given, GItem::kItem_SetProxy))
         mPane.mAddingANewStaticSet = false;
-    }
-    else if (mPane.IsKind(given, GItem::kItem_SmartSetProxy))
-        item = mPane.getSmartSetProxyWithID(std::static_pointer_cast<SetProxy>(given)->coreAgentID());
+    const TItem item = itemShownFor(given);
     if (library)
         mPane.mTableView->expandItem(library);
     const TSInt64 row = item ? mPane.mTableView->rowForItem(item.get()) : -1;
@@ -72,6 +65,17 @@ void LibraryPaneNameEditor::putItemInInlineEditMode(const TItem& given)
         mPane.mTableView->selectRowIndexes({row}, false);
     mPane.setIsInInlineEditMode(true);
     mPane.mTableView->editRow(row, true);
+}
+
+LibraryPaneNameEditor::TItem LibraryPaneNameEditor::itemShownFor(const TItem& given) const
+{
+    if (mPane.IsKind(given, GItem::kItem_WorkgroupProxy))
+        return mPane.getWorkgroupWithID(std::static_pointer_cast<WorkgroupProxy>(given)->workgroupID());
+    if (mPane.IsKind(given, GItem::kItem_SetProxy))
+        return mPane.getSetWithID(std::static_pointer_cast<SetProxy>(given)->coreAgentID());
+    if (mPane.IsKind(given, GItem::kItem_SmartSetProxy))
+        return mPane.getSmartSetProxyWithID(std::static_pointer_cast<SetProxy>(given)->coreAgentID());
+    return given;
 }
 
 void LibraryPaneNameEditor::textFieldBecameActive()

@@ -25,6 +25,9 @@ public:
     // item's own.
     std::string nameShown(const TItem& item) const;
     void putItemInInlineEditMode(const TItem& given);
+    // The item the lists show now for the given library, set or smart set:
+    // a reload reads new proxies for them.
+    TItem itemShownFor(const TItem& given) const;
     void textFieldBecameActive();
     void textFieldBecameInactive();
     bool controlIsValidObject(const std::string& value, const TItem& item);

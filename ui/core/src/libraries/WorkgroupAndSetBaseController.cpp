@@ -543,6 +543,11 @@ void WorkgroupAndSetBaseController::putItemInInlineEditMode(const TItem& given)
     mNameEditor->putItemInInlineEditMode(given);
 }
 
+WorkgroupAndSetBaseController::TItem WorkgroupAndSetBaseController::itemShownFor(const TItem& given) const
+{
+    return mNameEditor->itemShownFor(given);
+}
+
 void WorkgroupAndSetBaseController::textFieldBecameActive()
 {
     mNameEditor->textFieldBecameActive();

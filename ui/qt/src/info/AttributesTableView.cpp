@@ -168,25 +168,25 @@ bool AttributesTableView::edit(const QModelIndex& index, EditTrigger trigger, QE
     return QTableView::edit(index, trigger, event);
 }
 
+QLineEdit* AttributesTableView::OpenEditor() const
+{
+    if (state() != EditingState)
+        return nullptr;
+    for (QLineEdit* field : viewport()->findChildren<QLineEdit*>())
+        if (field->isVisible())
+            return field;
+    return nullptr;
+}
+
 void AttributesTableView::reload()
 {
-    // The name editor open on the current row, if any.
-    const auto openEditor = [this]() -> QLineEdit*
-    {
-        if (state() != EditingState)
-            return nullptr;
-        for (QLineEdit* field : viewport()->findChildren<QLineEdit*>())
-            if (field->isVisible())
-                return field;
-        return nullptr;
-    };
     const auto controller = mController.lock();
-    QLineEdit* editor = openEditor();
+    QLineEdit* editor = OpenEditor();
     // After a switch of type the row holds another attribute: the edit ends.
     const bool sameList = controller && controller->currentlySelectedAttributeType() == mEditType;
     const std::shared_ptr<AttributeProxy> edited =
         editor && sameList ? controller->attributeProxyAtRow(currentIndex().row()) : nullptr;
-    const QString typed = editor ? editor->text() : QString();
+    const ReplacedEditors::EditedText typed = editor ? ReplacedEditors::EditedText::Of(*editor) : ReplacedEditors::EditedText();
     mModel->reload();
     if (!edited)
     {
@@ -200,38 +200,31 @@ void AttributesTableView::reload()
             const QModelIndex index = mModel->index(static_cast<int>(row), AttributesTableModel::kNameColumn);
             setCurrentIndex(index);
             QAbstractItemView::edit(index);
-            QLineEdit* again = openEditor();
+            QLineEdit* again = OpenEditor();
             if (!again)
             {
                 controller->setIsInInlineEditMode(false);
                 return;
             }
-            again->setText(typed);
-            std::erase_if(mReplaced, [](const auto& pair) { return !pair.first; });
-            mReplaced.emplace_back(editor, again);
+            typed.GiveTo(*again);
+            mReplaced.Replaced(editor, again);
             return;
         }
     // The item is gone: its edit ends with it.
     controller->setIsInInlineEditMode(false);
 }
 
-QWidget* AttributesTableView::CurrentEditor(QWidget* editor) const
-{
-    for (const auto& [closed, opened] : mReplaced)
-        if (closed && closed == editor && opened)
-            return CurrentEditor(opened);
-    return editor;
-}
-
 void AttributesTableView::commitData(QWidget* editor)
 {
-    QTableView::commitData(CurrentEditor(editor));
+    QTableView::commitData(mReplaced.Current(editor));
 }
 
 void AttributesTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTableView::closeEditor(CurrentEditor(editor), hint);
-    mReplaced.clear();
+    if (mReplaced.IsLeftOver(editor, OpenEditor()))
+        return;
+    QTableView::closeEditor(mReplaced.Current(editor), hint);
+    mReplaced.Clear();
     if (auto controller = mController.lock())
         controller->setIsInInlineEditMode(false);
 }

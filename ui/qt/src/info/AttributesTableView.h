@@ -13,16 +13,16 @@
 // end. GUI thread.
 
 #include <QAbstractTableModel>
-#include <QPointer>
 #include <QTableView>
 #include <QWidget>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "AttributeInfoController.h"
+#include "ReplacedEditors.h"
 
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 
@@ -66,15 +66,12 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    // The editor holding now the edit that `editor` held before reloads
-    // replaced it, or `editor` itself.
-    QWidget* CurrentEditor(QWidget* editor) const;
+    // The name editor open on the current row, if any.
+    QLineEdit* OpenEditor() const;
 
     std::weak_ptr<AttributeInfoController> mController;
     AttributesTableModel* mModel;
-    // Each editor a reload closed with the one opened in its place: the
-    // delegate commits a Return a turn after the key, maybe past a reload.
-    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> mReplaced;
+    ReplacedEditors mReplaced;
     // The attribute type listed when the name edit began: the same row of
     // another type's list is another attribute.
     TSInt32 mEditType = -1;

@@ -358,7 +358,8 @@ void LibraryOutlineView::collapseItem(const TItem& item)
 void LibraryOutlineView::reloadData()
 {
     // The items that are still there keep their expansion and selection,
-    // as the list's own reload does.
+    // as the list's own reload does. The pane reads new proxies for them:
+    // each is found again by what it is.
     EnsureRows();
     std::vector<TItem> expanded;
     std::vector<TItem> selected;
@@ -371,6 +372,12 @@ void LibraryOutlineView::reloadData()
     for (TSInt64 row : selectedRowIndexes())
         selected.push_back(itemAtRow(row));
     const TItem last = itemAtRow(selectedRow());
+    // A name being typed goes on in an editor opened again on its item's
+    // row, with what was typed so far: the reset closes every editor.
+    QLineEdit* const editor = mEditor && !mEditor->isHidden() ? mEditor.data() : nullptr;
+    const TItem edited = editor ? mEditedItem : nullptr;
+    const ReplacedEditors::EditedText typed =
+        editor ? ReplacedEditors::EditedText::Of(*editor) : ReplacedEditors::EditedText();
 
     mProgrammatic = true;
     mReloading = true;
@@ -379,11 +386,11 @@ void LibraryOutlineView::reloadData()
     EnsureRows();
     for (const TItem& item : expanded)
     {
-        QModelIndex index = mModel->indexForItem(item.get());
+        QModelIndex index = IndexShownFor(item);
         if (!index.isValid())
         {
             EnsureRows();
-            index = mModel->indexForItem(item.get());
+            index = IndexShownFor(item);
         }
         if (index.isValid())
             QTreeView::expand(index);
@@ -392,18 +399,46 @@ void LibraryOutlineView::reloadData()
     QItemSelection selection;
     for (const TItem& item : selected)
     {
-        const QModelIndex index = mModel->indexForItem(item.get());
+        const QModelIndex index = IndexShownFor(item);
         if (index.isValid())
             selection.select(index, index);
     }
     mSelection->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    mLastSelected = mModel->indexForItem(last.get());
+    mLastSelected = IndexShownFor(last);
     mProgrammatic = false;
     mReloading = false;
+    ReopenEdit(editor, edited, typed);
     // As the platform's outline, a reload reports no selection change: the
     // pane restores its saved selection after it.
     UpdateSpinners();
     UpdateFocusPolicy();
+}
+
+QModelIndex LibraryOutlineView::IndexShownFor(const TItem& item) const
+{
+    if (!item)
+        return QModelIndex();
+    const TItem now = mPane.itemShownFor(item);
+    const QModelIndex index = now ? mModel->indexForItem(now.get()) : QModelIndex();
+    return index.isValid() ? index : mModel->indexForItem(item.get());
+}
+
+void LibraryOutlineView::ReopenEdit(QLineEdit* closed, const TItem& edited, const ReplacedEditors::EditedText& typed)
+{
+    if (!closed || !edited)
+        return;
+    // One gone, out of view or no longer editable ends the edit with the
+    // closed editor.
+    const QModelIndex index = IndexShownFor(edited);
+    const TItem item = mModel->sharedItemForIndex(index);
+    if (!item || rowForItem(item.get()) < 0 || !mPane.presentationForItem(item).editable)
+        return;
+    QAbstractItemView::edit(index.siblingAtColumn(mModel->nameColumn()), QAbstractItemView::AllEditTriggers, nullptr);
+    if (!mEditor || mEditor == closed)
+        return;
+    typed.GiveTo(*mEditor);
+    mEditedItem = item;
+    mReplaced.Replaced(closed, mEditor);
 }
 
 void LibraryOutlineView::reloadItem(const TItem& item, bool children)
@@ -479,6 +514,8 @@ void LibraryOutlineView::editRow(TSInt64 row, bool selectAll)
                                return;
                            self->QAbstractItemView::edit(index.siblingAtColumn(self->mModel->nameColumn()),
                                                          QAbstractItemView::AllEditTriggers, nullptr);
+                           if (self->mEditor)
+                               self->mEditedItem = item;
                            if (self->mEditor && selectAll)
                                self->mEditor->selectAll();
                        });
@@ -493,6 +530,19 @@ bool LibraryOutlineView::cancelEditing()
     closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void LibraryOutlineView::commitData(QWidget* editor)
+{
+    QTreeView::commitData(mReplaced.Current(editor));
+}
+
+void LibraryOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (mReplaced.IsLeftOver(editor, mEditor && !mEditor->isHidden() ? mEditor.data() : nullptr))
+        return;
+    QTreeView::closeEditor(mReplaced.Current(editor), hint);
+    mReplaced.Clear();
 }
 
 // ---- Events ----

@@ -13,7 +13,9 @@
 //   selecting it (Alt asks for the other kind). Renaming starts on Return,
 //   a double click, or a click on the name of the only selected row of the
 //   focused list once it was painted since taking the focus, 10 ms later.
-//   The editor keeps 100 UTF-16 units, cutting and beeping beyond.
+//   The editor keeps 100 UTF-16 units, cutting and beeping beyond. A reload
+//   does not end an edit whose item stays: what was typed goes on in an
+//   editor opened again on its row.
 // - A right click opens the row's menu (or, in the library list, the menu
 //   below the rows) and leaves the focus where it was.
 // - The disclosure triangle acts on release inside it.
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "ILibraryOutlineView.h"
+#include "ReplacedEditors.h"
 #include "WorkgroupTreeModel.h"
 
 class LibraryDropController;
@@ -114,6 +117,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     class SelectionModel;
@@ -133,6 +138,11 @@ private:
     // The controller's answer for the hovering drag, as a Qt action.
     Qt::DropAction DropAnswer(QDropEvent* event, bool perform);
     WorkgroupAndSetBaseController::SEventState EventState() const;
+    // The row of the same library, set or smart set as the item, or of the
+    // item itself: a reload reads new proxies.
+    QModelIndex IndexShownFor(const TItem& item) const;
+    // Opens the edit a reload closed (`closed`, on `edited`) again.
+    void ReopenEdit(QLineEdit* closed, const TItem& edited, const ReplacedEditors::EditedText& typed);
 
     WorkgroupAndSetBaseController& mPane;
     EKind mKind;
@@ -150,6 +160,9 @@ private:
     QPersistentModelIndex mLastSelected;
     QPersistentModelIndex mPressedBranch;
     QPointer<QLineEdit> mEditor;
+    // The item whose name mEditor edits.
+    TItem mEditedItem;
+    ReplacedEditors mReplaced;
     QPointer<LibraryOutlineView> mLibraryList;
     QPointer<QWidget> mFocusBefore;
     QMenu* mWorkgroupMenu = nullptr;

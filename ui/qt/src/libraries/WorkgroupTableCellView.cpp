@@ -111,8 +111,12 @@ QWidget* WorkgroupTableCellView::createEditor(QWidget* parent, const QStyleOptio
                      });
     LibraryOutlineView* view = &mView;
     QObject::connect(editor, &QObject::destroyed, view,
-                     [view]
+                     [view, editor]
                      {
+                         // An editor a reload replaced goes after the one
+                         // opened in its place took the edit on.
+                         if (view->activeEditor() && view->activeEditor() != editor)
+                             return;
                          view->setActiveEditor(nullptr);
                          view->pane().textFieldBecameInactive();
                      });

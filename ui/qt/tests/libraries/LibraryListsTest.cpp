@@ -306,6 +306,46 @@ private slots:
         QCOMPARE(mHost->bridge->requests, std::vector<std::string>{"renameSet:" + std::string(100, 'x')});
     }
 
+    // The host's reloads (an agent's notices reload the lists) read new
+    // proxies and reset the model while a name is typed. The edit goes on
+    // on the same set's row, with what was typed and the cursor, in its
+    // library still expanded; Return, also pressed just before reloads
+    // (the delegate commits it a turn later), renames with the whole name.
+    void aNameTypedOrReturnedAcrossReloadsIsKept_data()
+    {
+        QTest::addColumn<int>("whileTyping");
+        QTest::addColumn<int>("afterReturn");
+        QTest::newRow("a reload while typing") << 1 << 0;
+        QTest::newRow("a reload after Return") << 0 << 1;
+        QTest::newRow("two reloads while typing, two after Return") << 2 << 2;
+    }
+    void aNameTypedOrReturnedAcrossReloadsIsKept()
+    {
+        QFETCH(int, whileTyping);
+        QFETCH(int, afterReturn);
+        Expand("Local");
+        mLibraryList->selectRowIndexes({Row("Beta")}, false);
+        QTest::keyClick(mLibraryList, Qt::Key_Return);
+        QTRY_VERIFY(mLibraryList->activeEditor() && mLibraryList->activeEditor()->hasFocus());
+        QTest::keyClicks(mLibraryList->activeEditor(), "Changed");
+        mLibraryList->activeEditor()->setCursorPosition(1);
+        for (int reload = 0; reload < whileTyping; ++reload)
+            mLibraryPane->setWorkgroupContents(Libraries());
+        QLineEdit* editor = mLibraryList->activeEditor();
+        QVERIFY(editor && !editor->isHidden());
+        QCOMPARE(editor->text(), QString("Changed"));
+        QTRY_VERIFY(editor->hasFocus());
+        QVERIFY(mLibraryPane->isInInlineEditMode());
+        QTest::keyClicks(editor, "h");
+        QTest::keyClick(editor, Qt::Key_Return);
+        for (int reload = 0; reload < afterReturn; ++reload)
+            mLibraryPane->setWorkgroupContents(Libraries());
+        QTRY_VERIFY(!mLibraryList->activeEditor());
+        QCOMPARE(mHost->bridge->requests, std::vector<std::string>{"renameSet:Chhanged"});
+        QVERIFY(!mLibraryPane->isInInlineEditMode());
+        QVERIFY(mLibraryList->isItemExpanded(mLibraryList->itemAtRow(Row("Local")).get()));
+    }
+
     // A list that goes, as the window's end removes it, with its name editor
     // open and holding the focus leaves a guard on the editor sound: the
     // focus leaving the editor as it went released the list's own guard a

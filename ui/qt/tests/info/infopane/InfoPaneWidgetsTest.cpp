@@ -229,6 +229,45 @@ private slots:
             QVERIFY(!field->isVisible());
     }
 
+    // A reload that removes the edited row ends its edit. The commit and
+    // close that Return queued for that editor come a turn later: they must
+    // not end an edit opened on another row meanwhile.
+    void aLeftoverCloseOfAnEndedEditLeavesTheNextEditOpen()
+    {
+        AttributesTableView* table = mView->table();
+        const auto edit = [&](int row) -> QLineEdit*
+        {
+            const QRect cell = table->visualRect(table->model()->index(row, AttributesTableModel::kNameColumn));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::keyClick(table, Qt::Key_F2);
+            for (QLineEdit* field : table->findChildren<QLineEdit*>())
+                if (!field->isHidden())
+                    return field;
+            return nullptr;
+        };
+        QLineEdit* ended = edit(1);
+        QVERIFY(ended);
+        ended->selectAll();
+        QTest::keyClicks(ended, "Gamma");
+        QTest::keyClick(ended, Qt::Key_Return);
+        mHost->keywords.pop_back();
+        QVERIFY(mPane->reloadAttributeArrayDataForType(kAttributeType_Keyword));
+        mView->reloadData();
+        QVERIFY(!mPane->isInInlineEditMode());
+        QLineEdit* next = edit(0);
+        QVERIFY(next && next != ended);
+        QVERIFY(mPane->isInInlineEditMode());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(mPane->isInInlineEditMode());
+        QVERIFY(!next->isHidden());
+        next->selectAll();
+        QTest::keyClicks(next, "Delta");
+        QTest::keyClick(next, Qt::Key_Return);
+        QTRY_COMPARE(mHost->Requests(), std::vector<std::string>{"rename Delta"});
+        QVERIFY(!mPane->isInInlineEditMode());
+    }
+
     void addStartsEditingTheNewRow()
     {
         QTest::mouseClick(mView->addButton(), Qt::LeftButton);
