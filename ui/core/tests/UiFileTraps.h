@@ -28,7 +28,8 @@ enum class EUiFileTrap
     kOversized
 };
 
-inline constexpr EUiFileTrap kUiFileTraps[] = {EUiFileTrap::kMissing, EUiFileTrap::kFifo, EUiFileTrap::kOversized};
+// The FIFO last: a read it holds ends the test's loop.
+inline constexpr EUiFileTrap kUiFileTraps[] = {EUiFileTrap::kMissing, EUiFileTrap::kOversized, EUiFileTrap::kFifo};
 
 inline const char* UiFileTrapName(EUiFileTrap trap)
 {
