@@ -69,7 +69,8 @@ public:
     void calculateSetActivationState();
 
     // The desktop file of the application (its desktop-file id in the XDG
-    // applications folders), or none; its file name.
+    // applications folders), or none; its file name. A name there that holds
+    // no readable entry (a FIFO, a file past an entry's bound) is passed over.
     std::optional<std::string> appIdentifierPath() const;
     std::string appName() const;
     virtual std::string imageForCell() const;

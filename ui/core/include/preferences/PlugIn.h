@@ -24,6 +24,7 @@
 // The fields are fixed at creation; the queries touch only the disk (and the
 // guarded extension state), so any thread may call them.
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,7 +98,12 @@ public:
     static bool readPackageDescription(const std::string& oxtPath, std::string& identifier, std::string& version);
     // The version of a bundle folder (its Info.plist or Contents/Info.plist:
     // CFBundleVersion, else CFBundleShortVersionString); none otherwise.
+    // Installed bundles lie in the user's folders: an Info.plist that is a
+    // FIFO, a device or larger than kMaxInfoPlistBytes is read as a missing
+    // one.
     static std::optional<std::string> bundleVersion(const std::string& path);
+    // An Info.plist is a few KB.
+    static constexpr size_t kMaxInfoPlistBytes = 1 << 20;
 
     struct SExtensionState
     {

@@ -1,11 +1,12 @@
 #pragma once
 
 // The programs the desktop starts at login, as XDG autostart entries: the
-// "*.desktop" files of the user's folder ($XDG_CONFIG_HOME/autostart) or of
-// the folder for all users (the first of $XDG_CONFIG_DIRS, /etc/xdg by
+// "*.desktop" regular files of the user's folder ($XDG_CONFIG_HOME/autostart)
+// or of the folder for all users (the first of $XDG_CONFIG_DIRS, /etc/xdg by
 // default, + "/autostart"), in file-name order. An item's "Path" is its Exec
 // program resolved through PATH, its "Hide" the entry's Hidden key (false
-// when absent, as desktop entries default). Removing an item deletes its
+// when absent, as desktop entries default); an entry past a megabyte is read
+// as an unreadable one: no Path, not hidden. Removing an item deletes its
 // file. Failures are logged under "LoginItemAPI" and answered by the result
 // alone; nothing is cached, so any thread may call.
 

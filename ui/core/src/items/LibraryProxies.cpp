@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 
+#include "DesktopEntryFile.h"
 #include "GLocalizedStrings.h"
 #include "GNotificationCenter.h"
 #include "IItemSource.h"
@@ -155,10 +156,17 @@ std::vector<std::string> ApplicationFolders()
     return folders;
 }
 
+// An entry counts where it reads: a FIFO or an oversized file under its name
+// is passed over as a missing one.
+bool Reads(const std::string& path)
+{
+    return !path.empty() && DesktopEntryFile::Read(path).has_value();
+}
+
 // The desktop file's Icon entry of its main group, or "".
 std::string DesktopIcon(const std::string& path)
 {
-    std::ifstream file(path);
+    std::istringstream file(DesktopEntryFile::Read(path).value_or(""));
     std::string line;
     bool inEntry = false;
     while (std::getline(file, line))
@@ -256,10 +264,10 @@ std::optional<std::string> SetProxy::appIdentifierPath() const
         for (;;)
         {
             const std::string path = folder + candidate;
-            if (std::ifstream(path).good())
+            if (Reads(path))
                 return path;
             const std::string matched = FindIgnoringCase(folder, candidate);
-            if (!matched.empty())
+            if (Reads(matched))
                 return matched;
             const size_t dash = candidate.find('-');
             if (dash == std::string::npos)

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 
+#include "DesktopEntryFile.h"
 #include "FontListConstants.h"
 #include "GLocalizedStrings.h"
 #include "GMainThread.h"
@@ -89,7 +90,7 @@ bool EndsWith(const std::string& text, const std::string& end)
 // The "Name" of a desktop file's [Desktop Entry] group; "" for none.
 std::string DesktopEntryName(const std::string& path)
 {
-    std::ifstream file(path);
+    std::istringstream file(DesktopEntryFile::Read(path).value_or(""));
     std::string line;
     bool inEntry = false;
     // A desktop file is small; a long one is read no further.

@@ -14,6 +14,7 @@
 #include "GLibXML.h"
 #include "GLocalizedStrings.h"
 #include "GPropertyList.h"
+#include "GSmallFile.h"
 #include "PreferencesPaths.h"
 
 namespace fs = std::filesystem;
@@ -257,7 +258,8 @@ std::optional<std::string> PlugIn::bundleVersion(const std::string& path)
     for (const char* info : {"Info.plist", "Contents/Info.plist"})
     {
         GPlistValue root;
-        if (GPropertyList::ReadFile(join(path, info), root) != 0 || !root.IsDictionary())
+        const std::optional<std::string> text = GReadSmallFile(join(path, info), kMaxInfoPlistBytes);
+        if (!text || GPropertyList::ReadString(*text, root) != 0 || !root.IsDictionary())
             continue;
         for (const char* key : {"CFBundleVersion", "CFBundleShortVersionString"})
         {

@@ -1,5 +1,7 @@
 #include "DrawableFont.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include <ft2build.h>
@@ -10,6 +12,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileSystem.h"
 #include "GFont.h"
 
 namespace
@@ -31,11 +34,21 @@ std::string PostScriptNameOf(FT_Face face)
     return name != nullptr ? name : "";
 }
 
+// Font files lie wherever their user keeps them, and FreeType's open of a
+// FIFO or a device waits for a writer: only a regular file is opened, as
+// anything else would fail. FreeType reads only the parts of a font it
+// needs, so no size bound applies.
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // The index of the face with the PostScript name in the file, 0 when none
 // has it or the file cannot be read (the open then reports why).
 TUInt32 FaceIndexFor(const std::string& path, const std::string& postScriptName)
 {
-    if (postScriptName.empty())
+    if (postScriptName.empty() || !IsRegularFile(path))
         return 0;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
@@ -73,6 +86,7 @@ TUInt32 DrawableFont::Open(const std::string& path, TUInt32 faceIndex, double po
     // Whole pixels for GFont; past its cap the cap's face is scaled.
     const double rounded = std::max(1.0, std::round(pointSize));
     const TUInt32 pixels = static_cast<TUInt32>(std::min<double>(rounded, GFont::kMaxPixelSize));
+    CHK_TRUE(kErr, kLogId, IsRegularFile(path), GFileSystem::kFileNotFound);
     TPtr made(new DrawableFont());
     CHK_ERR(kErr, kLogId, GFont::CreateFromFile(path, faceIndex, pixels, made->mFont));
     made->mPath = path;

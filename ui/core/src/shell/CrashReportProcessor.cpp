@@ -16,6 +16,7 @@
 
 #include "CoreAgentController.h"
 #include "GCrashReportWriter.h"
+#include "GSmallFile.h"
 #include "GUserDefaults.h"
 
 const char* const CrashReportProcessor::kLastScanDateKey = "CrashReportsLastScanDate";
@@ -140,15 +141,18 @@ size_t NextLineBeginningWith(std::string_view text, size_t from, std::string_vie
 
 // The whole file, read into a buffer the thread keeps from one report to
 // the next (grown, never zero-filled); the view lasts until the next read.
+// Opened without waiting: anything may lie under a report's name in the
+// user's folder.
 bool ReadWhole(const std::string& path, std::string_view& text)
 {
     thread_local std::unique_ptr<char[]> buffer;
     thread_local size_t capacity = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = GOpenSmallFile(AT_FDCWD, path.c_str());
     if (fd < 0)
         return false;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<unsigned long long>(info.st_size) > CrashReportProcessor::kMaxReportBytes)
     {
         ::close(fd);
         return false;

@@ -24,6 +24,7 @@
 // before the bridge and the user defaults it uses go away.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,10 @@ public:
     static bool scanFolder(const std::string& folder, const FSend& send);
     static std::string reportsFolder();
 
+    // A report holds 128 frames and the loaded images' list: some hundred
+    // KB. A larger file, a FIFO or a device under a report's name reads as
+    // a missing report: no crashed thread of ours.
+    static constexpr size_t kMaxReportBytes = 16 << 20;
     static bool corvantaIsInCrashedThreadOfFile(const std::string& path);
     static bool corvantaIsInCrashedThreadOfText(std::string_view text);
     // YES when the file's modification date is later than date and earlier

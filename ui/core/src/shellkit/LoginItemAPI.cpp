@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include <unistd.h>
 
 #include "CoreErrorCodes.h"
+#include "DesktopEntryFile.h"
 #include "ExecLineQuoting.h"
 #include "GCheck.h"
 #include "GLogger.h"
@@ -90,7 +91,7 @@ std::string ResolveExec(const std::string& exec)
 
 void ReadEntry(SLoginItem& item)
 {
-    std::ifstream in(item.file);
+    std::istringstream in(DesktopEntryFile::Read(item.file).value_or(""));
     std::string line;
     bool inMain = false;
     while (std::getline(in, line))

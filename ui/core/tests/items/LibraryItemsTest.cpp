@@ -7,10 +7,16 @@
 #include <any>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
+#include "DesktopEntryFile.h"
+#include "FmScopedEnv.h"
+#include "FmTestSandbox.h"
 #include "GNotificationCenter.h"
 #include "LibraryProxies.h"
+#include "UiFileTraps.h"
 
 namespace
 {
@@ -179,4 +185,31 @@ TEST(SetItems, ApplicationSetsShowTheirDesktopFile)
     set->setServerPermActiveFlag(false);
     set->setSetType(3);
     EXPECT_EQ("SetPaneSystemFontDomain", set->imageForCell());
+}
+
+// Anyone who may write in the user's applications folder may leave a FIFO or
+// a huge file under an application set's entry name: the set's entry and
+// icon come at once, from the next folder's entry, as when the name holds
+// nothing.
+TEST(SetItems, AnApplicationEntryThatIsAFifoOrPastTheBoundIsPassedOver)
+{
+    const std::string root = FmTestMakeTempFolder("apps");
+    const std::string trap = root + "/user/applications/org.example.Trap.desktop";
+    const std::string kept = root + "/system/applications/org.example.Trap.desktop";
+    std::filesystem::create_directories(root + "/system/applications");
+    std::ofstream(kept) << "[Desktop Entry]\nName=Trap\nIcon=system-icon\n";
+    FmScopedEnv dataHome("XDG_DATA_HOME", root + "/user");
+    FmScopedEnv dataDirs("XDG_DATA_DIRS", root + "/system");
+    for (const EUiFileTrap kind : kUiFileTraps)
+    {
+        SCOPED_TRACE(UiFileTrapName(kind));
+        UiPlaceFileTrap(kind, trap, "[Desktop Entry]\nIcon=user-icon\n", DesktopEntryFile::kMaxBytes);
+        auto set = Set(1, "Trap");
+        set->setAppIdentifier("org.example.Trap");
+        const auto seen = UiReadWithin([set] { return std::make_pair(set->appIdentifierPath(), set->imageForCell()); },
+                                       {trap});
+        ASSERT_TRUE(seen) << "the set waits on a FIFO";
+        EXPECT_EQ(kept, seen->first.value_or("<none>"));
+        EXPECT_EQ("system-icon", seen->second);
+    }
 }

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "DesktopEntryFile.h"
 #include "FontListConstants.h"
 #include "GSystemBeep.h"
 #include "GUserDefaults.h"
 #include "LibraryPaneTestSupport.h"
 #include "MainWindowFontCommands.h"
 #include "SmartSetConditionViewController.h"
+#include "UiFileTraps.h"
 #include "UiTestSupport.h"
 
 namespace
@@ -452,6 +454,24 @@ TEST_F(MainWindowFontCommandsTest, ApplicationSetsByLibraryTypeAndDesktopFile)
     // The panel opens where the last application was chosen.
     EXPECT_EQ(MainWindowFontCommands::selectAppStartFolder(), "/usr/bin");
     GUserDefaults::Standard().Remove(MainWindowFontCommands::kCreateAppSetPathKey);
+}
+
+// A desktop file chosen for an application set that is a FIFO or past an
+// entry's bound is not waited on nor read: the set is named by the file, as
+// for one that cannot be read.
+TEST_F(MainWindowFontCommandsTest, AnApplicationChosenAsAFifoOrPastTheBoundIsNamedByItsFile)
+{
+    const std::string chosen = folder + "/applications/trap.desktop";
+    const std::optional<std::pair<std::string, std::string>> byFile = std::make_pair("trap.desktop", "trap");
+    for (const EUiFileTrap kind : kUiFileTraps)
+    {
+        SCOPED_TRACE(UiFileTrapName(kind));
+        UiPlaceFileTrap(kind, chosen, "[Desktop Entry]\nName=Big Writer\n", DesktopEntryFile::kMaxBytes);
+        const auto identity =
+            UiReadWithin([chosen] { return MainWindowFontCommands::appSetIdentifierAndName(chosen); }, {chosen});
+        ASSERT_TRUE(identity) << "the choice waits on a FIFO";
+        EXPECT_EQ(byFile, *identity);
+    }
 }
 
 TEST_F(MainWindowFontCommandsTest, NewSetsTakeTheFontsTheLibraryAccepts)

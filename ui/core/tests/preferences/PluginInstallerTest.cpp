@@ -23,7 +23,9 @@
 #include "GFileSystemSpec.h"
 #include "GOrchidraConfig.h"
 #include "InstallerFixtures.h"
+#include "PlugIn.h"
 #include "PluginInstaller.h"
+#include "UiFileTraps.h"
 #include "UiTestSupport.h"
 
 using namespace InstallerFixtures;
@@ -363,6 +365,24 @@ TEST_F(PluginInstallerTest, DiscoveryPassesOverFifosInTheFoldersItScans)
     EXPECT_EQ(std::vector<std::string>{lo}, editors);
     EXPECT_FALSE(loKnown);
     EXPECT_FALSE(gimpKnown);
+}
+
+// An installed bundle lies in the user's folders: an Info.plist there that
+// is a FIFO or past the bound is not waited on nor read, and the version
+// comes from Contents/Info.plist, as when there is no Info.plist.
+TEST_F(PluginInstallerTest, ABundleVersionPassesOverAnInfoPlistThatIsAFifoOrPastTheBound)
+{
+    const std::string bundle = mRoot + "/installed/Plug.bundle";
+    const std::string info = bundle + "/Info.plist";
+    Write(bundle + "/Contents/Info.plist", InfoPlist("2.0"));
+    for (const EUiFileTrap kind : kUiFileTraps)
+    {
+        SCOPED_TRACE(UiFileTrapName(kind));
+        UiPlaceFileTrap(kind, info, InfoPlist("9.9"), PlugIn::kMaxInfoPlistBytes);
+        const auto version = UiReadWithin([bundle] { return PlugIn::bundleVersion(bundle); }, {info});
+        ASSERT_TRUE(version) << "the version waits on a FIFO";
+        EXPECT_EQ(std::optional<std::string>("2.0"), *version);
+    }
 }
 
 // The executable search is made once per process, so it runs in a child of

@@ -1,12 +1,16 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "CodePages.h"
+#include "FmTestSandbox.h"
 #include "FontPreviewCachedInfo.h"
+#include "GFileSystem.h"
 #include "GUserDefaults.h"
 #include "GlyphResources.h"
 #include "PreviewTextLayout.h"
 #include "PreviewTestSupport.h"
+#include "UiFileTraps.h"
 #include "UiTestSupport.h"
 
 namespace
@@ -515,5 +519,29 @@ TEST_F(PreviewTextTest, DigitsInArabicTextRunLeftToRight)
         std::sort(letters.begin(), letters.end());
         for (size_t i = 1; i < letters.size(); ++i)
             EXPECT_LE(letters[i].second, letters[i - 1].second);
+    }
+}
+
+// A font file lies wherever its user keeps it: a FIFO left under its name is
+// refused at once, by name or by face, as a missing file is. (FreeType reads
+// only what it needs of a font: there is no bound to pass.)
+TEST_F(PreviewTextTest, AFontFileThatIsAFifoIsRefusedAsAMissingOne)
+{
+    const std::string path = FmTestMakeTempFolder("fonts") + "/Trap.ttf";
+    for (const EUiFileTrap kind : {EUiFileTrap::kMissing, EUiFileTrap::kFifo})
+    {
+        SCOPED_TRACE(UiFileTrapName(kind));
+        UiPlaceFileTrap(kind, path, "", 0);
+        const auto opened = UiReadWithin(
+            [path]
+            {
+                DrawableFont::TPtr byName, byFace;
+                return std::make_tuple(DrawableFont::CreateFromFile(path, "DejaVuSans", 24, byName), !byName,
+                                       DrawableFont::CreateFromFileFace(path, 0, 24, byFace), !byFace);
+            },
+            {path});
+        ASSERT_TRUE(opened) << "the preview waits on a FIFO";
+        const TUInt32 missing = GFileSystem::kFileNotFound;
+        EXPECT_EQ(std::make_tuple(missing, true, missing, true), *opened);
     }
 }

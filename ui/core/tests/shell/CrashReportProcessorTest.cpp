@@ -22,6 +22,7 @@
 #include "GCrashReportUploader.h"
 #include "GCrashReportWriter.h"
 #include "GUserDefaults.h"
+#include "UiFileTraps.h"
 
 namespace
 {
@@ -132,6 +133,24 @@ TEST_F(CrashReportProcessorTest, OnlyTheFirstCrashedThreadAndOurImagesCount)
                 EXPECT_EQ(std::string(word).size() == 10, CrashReportProcessor::corvantaIsInCrashedThreadOfText(text))
                     << word << " after " << pad << (last ? ", last" : "");
             }
+}
+
+// Anyone who may write in the reports' folder may leave a FIFO or a huge
+// file under a report's name: the test comes back at once and finds no
+// crashed thread of ours, as for a missing report, even when the file
+// begins with one.
+TEST_F(CrashReportProcessorTest, AReportThatIsAFifoOrPastTheBoundIsNotOurs)
+{
+    const std::string report = (mFolder / "Typewarden_trap.crash").string();
+    for (const EUiFileTrap kind : kUiFileTraps)
+    {
+        SCOPED_TRACE(UiFileTrapName(kind));
+        UiPlaceFileTrap(kind, report, Report("0 Typewarden 0x1234\n"), CrashReportProcessor::kMaxReportBytes);
+        const auto ours =
+            UiReadWithin([report] { return CrashReportProcessor::corvantaIsInCrashedThreadOfFile(report); }, {report});
+        ASSERT_TRUE(ours) << "the scan waits on a FIFO";
+        EXPECT_FALSE(*ours);
+    }
 }
 
 TEST_F(CrashReportProcessorTest, ReportsAreMatchedByNameInTheFolderItselfAndSentOnceAfterAScan)

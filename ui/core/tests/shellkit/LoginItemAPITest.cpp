@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "DesktopEntryFile.h"
 #include "FmTestSandbox.h"
 #include "LoginItemAPI.h"
+#include "UiFileTraps.h"
 
 namespace
 {
@@ -127,6 +131,47 @@ TEST_F(LoginItemAPITest, ScopesOtherThanTheTwoAreRefused)
 
 namespace
 {
+// Anyone who may write in the autostart folder may leave a FIFO or a huge
+// file under an item's name: the list comes at once, a FIFO is passed over
+// as the list takes only regular files, and an oversized entry is listed but
+// not read, as an unreadable one is (no program, not hidden).
+TEST_F(LoginItemAPITest, AnEntryThatIsAFifoOrPastTheBoundIsNotReadNorWaitedFor)
+{
+    const std::string trap = mFolder + "/b-trap.desktop";
+    const struct
+    {
+        EUiFileTrap trap;
+        std::vector<std::string> items;  // each item's program, then its hiding
+    } cases[] = {
+        {EUiFileTrap::kMissing, {"/bin/a", "false", "/bin/c", "false"}},
+        {EUiFileTrap::kFifo, {"/bin/a", "false", "/bin/c", "false"}},
+        {EUiFileTrap::kOversized, {"/bin/a", "false", "<fails>", "false", "/bin/c", "false"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(UiFileTrapName(c.trap));
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        Entry("a.desktop", "[Desktop Entry]\nExec=/bin/a\n");
+        Entry("c.desktop", "[Desktop Entry]\nExec=/bin/c\n");
+        UiPlaceFileTrap(c.trap, trap, "[Desktop Entry]\nExec=/bin/big\nHidden=true\n", DesktopEntryFile::kMaxBytes);
+        const auto items = UiReadWithin(
+            [this]
+            {
+                std::vector<std::string> read;
+                for (TSInt32 i = 0; i < GetCountOfLoginItems(kCurrentUser); ++i)
+                {
+                    read.push_back(Property(kFullPathInfo, i));
+                    read.push_back(Property(kHideInfo, i));
+                }
+                return read;
+            },
+            {trap});
+        ASSERT_TRUE(items) << "the list waits on a FIFO";
+        EXPECT_EQ(c.items, *items);
+    }
+}
+
 // Exec lines written by the desktop entries' rules (string escapes first,
 // then quoting, "%%" for '%'): the program is the first word with both
 // levels undone, so an agent under any folder is found by its path.
