@@ -1024,6 +1024,10 @@ private:
     // the waiting ones run, or asks again for a first one someone waits for.
     template <typename T>
     void StoreAccountAnswer(SAccountAnswer<T>& answer, const FAccountAsk<T>& ask);
+    // A first read (or its way to the queue) handed on: dropped unrun, it is
+    // no longer on its way, and the next use asks again.
+    template <typename T>
+    std::function<void()> AskingEndsIfDropped(SAccountAnswer<T>& answer, std::function<void()> call);
 
     mutable std::mutex mWrapperLock;
     // Set while a relaunch replaces the wrapper: readers wait for the new one
