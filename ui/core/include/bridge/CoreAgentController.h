@@ -73,6 +73,7 @@ class OrchidraFacadeWrapper;
 class SetProxy;
 class SmartSetProxy;
 class WorkgroupProxy;
+struct SAlert;
 
 class CoreAgentController : public IItemSource,
                             public IOperationHost,
@@ -978,6 +979,10 @@ private:
     // Try Again hands it on once more.
     void OfferToTryAgain(FCommand command, const std::string& name);
     void SayRefused(const std::string& name, TUInt32 code);
+    // Main thread: the warning of either, over the main window: the format's
+    // "%1" is the command's name, and the window goes on working meanwhile.
+    void BeginCommandSheet(SAlert alert, const char* format, const std::string& name,
+                           std::function<void(int)> answered);
     // The repair requests, with the library whose missing fonts are searched
     // (none: the single font only).
     bool SendRepairOfFont(TUInt32 fontID, const std::string& newLocation, std::optional<TUInt32> othersInWorkgroup,
@@ -1024,6 +1029,10 @@ private:
     // the waiting ones run, or asks again for a first one someone waits for.
     template <typename T>
     void StoreAccountAnswer(SAccountAnswer<T>& answer, const FAccountAsk<T>& ask);
+    // A first read (or its way to the queue) handed on: dropped unrun, it is
+    // no longer on its way, and the next use asks again.
+    template <typename T>
+    std::function<void()> AskingEndsIfDropped(SAccountAnswer<T>& answer, std::function<void()> call);
 
     mutable std::mutex mWrapperLock;
     // Set while a relaunch replaces the wrapper: readers wait for the new one

@@ -9,6 +9,7 @@
 #include "CoreAgentController.h"
 #include "GMainThread.h"
 #include "GNotificationCenter.h"
+#include "HandedOnCall.h"
 
 struct AgentAnswerWatch::SState
 {
@@ -124,19 +125,25 @@ void AgentAnswerWatch::HandOn(FRead command, const std::string& name)
         ++state->commands;
         named = name.empty() ? state->waiting.end() : state->waiting.insert(state->waiting.end(), name);
     }
-    mHandOn(
-        [state, ended, named, command = std::move(command)]
+    // A command dropped unrun ends as one that ran: it waits no longer.
+    const auto end = [state, ended, named]
+    {
+        ended->store(true);
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            --state->commands;
+            if (named != state->waiting.end())
+                state->waiting.erase(named);
+        }
+        Ended(state);
+    };
+    mHandOn(HandedOnCall(
+        [end, command = std::move(command)]
         {
             command();
-            ended->store(true);
-            {
-                std::lock_guard<std::mutex> guard(state->lock);
-                --state->commands;
-                if (named != state->waiting.end())
-                    state->waiting.erase(named);
-            }
-            Ended(state);
-        });
+            end();
+        },
+        end));
     mainThread->PostDelayed(kAnswerWaitMs, state.get(),
                             [state, ended]
                             {
@@ -164,18 +171,27 @@ bool AgentAnswerWatch::Read(FRead read)
         mState->reading = true;
     }
     const std::shared_ptr<SState> state = mState;
-    mHandOn(
-        [state, read = std::move(read)]
+    // A read dropped unrun ends too, else no read would be made again; it
+    // answers nothing.
+    const auto end = [state]
+    {
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->reading = false;
+        }
+        Ended(state);
+    };
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    mHandOn(HandedOnCall(
+        [end, answered, read = std::move(read)]
         {
             read();
-            {
-                std::lock_guard<std::mutex> guard(state->lock);
-                state->reading = false;
-            }
-            Ended(state);
-        });
+            answered->store(true);
+            end();
+        },
+        end));
     std::unique_lock<std::mutex> guard(mState->lock);
-    return WaitForAnswer(guard, [&] { return !mState->reading; });
+    return WaitForAnswer(guard, [&] { return !mState->reading; }) && answered->load();
 }
 
 bool AgentAnswerWatch::Ask(FRead read, const std::string& name)

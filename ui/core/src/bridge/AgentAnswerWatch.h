@@ -40,13 +40,15 @@ public:
     // enough that a user sees no stuck menu.
     static constexpr unsigned kAnswerWaitMs = 1000;
 
-    // handOn runs a read off the main thread; it must outlive the reads.
+    // handOn runs a read off the main thread, or drops it (a queue torn
+    // down): a call dropped unrun ends as one that ran, but answers nothing.
+    // It must outlive the reads.
     explicit AgentAnswerWatch(FHandOn handOn);
     ~AgentAnswerWatch();
 
     // True when the read ran to its end before the return; false when it
-    // went on past kAnswerWaitMs, or was not made since an earlier one has
-    // not ended.
+    // went on past kAnswerWaitMs, was not made since an earlier one has not
+    // ended, or was dropped unrun by the hand-on.
     bool Read(FRead read);
     // A read whose answer nothing stands for yet (the first one): made also
     // while the agent does not answer, in line as a command is, so that its

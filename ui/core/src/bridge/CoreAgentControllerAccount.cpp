@@ -20,6 +20,7 @@
 #include "GOrchidraServerFacade.h"
 #include "GTaskProxy.h"
 #include "GWaitable.h"
+#include "HandedOnCall.h"
 #include "GTressoryServerFacade.h"
 #include "IAlertPresenter.h"
 #include "IApplicationShell.h"
@@ -179,13 +180,30 @@ void CoreAgentController::StoreAccountAnswer(SAccountAnswer<T>& answer, const FA
                     then();
             });
     if (again)
-        OnTheMainThread(
+        OnTheMainThread(AskingEndsIfDropped(
+            answer,
             [weak, &answer, ask]
             {
                 if (const std::shared_ptr<CoreAgentController> self = weak.lock())
-                    self->mAnswerWatch->HandOn([self = self.get(), &answer, ask]
-                                               { self->StoreAccountAnswer(answer, ask); });
-            });
+                    self->mAnswerWatch->HandOn(self->AskingEndsIfDropped(
+                        answer, [self = self.get(), &answer, ask] { self->StoreAccountAnswer(answer, ask); }));
+            }));
+}
+
+template <typename T>
+std::function<void()> CoreAgentController::AskingEndsIfDropped(SAccountAnswer<T>& answer, std::function<void()> call)
+{
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    return HandedOnCall(std::move(call),
+                        [weak, &answer]
+                        {
+                            // Past the controller's end nobody asks any more.
+                            if (const std::shared_ptr<CoreAgentController> self = weak.lock())
+                            {
+                                std::lock_guard<std::mutex> guard(self->mAccountLock);
+                                answer.asking = false;
+                            }
+                        });
 }
 
 template <typename T>
@@ -211,7 +229,7 @@ std::optional<T> CoreAgentController::AnsweredOrLast(SAccountAnswer<T>& answer, 
     }
     if (!first)
         (void)mAnswerWatch->Read(store);
-    else if (!mAnswerWatch->Ask(store))
+    else if (!mAnswerWatch->Ask(AskingEndsIfDropped(answer, store)))
     {
         // Looked at under the lock the read's end takes: an answer that came
         // meanwhile is taken, else `known` runs once it comes.

@@ -172,45 +172,43 @@ void CoreAgentController::handOnCommand(FCommand command, bool showRefusal, cons
 // code): nobody waits for the command's answer any more, so it is said here.
 void CoreAgentController::SayRefused(const std::string& name, TUInt32 code)
 {
-    const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get();
-    if (!presenter)
-        return;
     char hex[16];
     (void)std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
     SAlert alert;
-    alert.style = SAlert::kStyle_Warning;
-    alert.messageText = GStringUtils::StringReplace(GLocalizedStrings::Get("AgentRefusedCommandFormat"), "%1", name);
     alert.informativeText = GStringUtils::StringReplace(
         GStringUtils::StringReplace(GLocalizedStrings::Get("AgentRefusedCommandInfo"), "%1",
                                     OrchidraErrors::localizedErrorString(GetNameForErrorCode(code))),
         "%2", hex);
     alert.buttons = {GLocalizedStrings::Get("OK")};
-    alert.leavesWindowWorking = true;
-    const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
-    presenter->BeginSheet(alert, window ? window->GetWindow() : nullptr, [](int) {});
+    BeginCommandSheet(alert, "AgentRefusedCommandFormat", name, [](int) {});
 }
 
 void CoreAgentController::OfferToTryAgain(FCommand command, const std::string& name)
 {
+    SAlert alert;
+    alert.informativeText = GLocalizedStrings::Get("AgentLeftCommandUnansweredInfo");
+    alert.buttons = {GLocalizedStrings::Get("TryAgain"), GLocalizedStrings::Get("Cancel")};
+    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
+    BeginCommandSheet(alert, "AgentLeftCommandUnansweredFormat", name,
+                      [weak, command, name](int answer)
+                      {
+                          if (const std::shared_ptr<CoreAgentController> self = weak.lock(); self && answer == 0)
+                              self->handOnCommand(command, true, name);
+                      });
+}
+
+void CoreAgentController::BeginCommandSheet(SAlert alert, const char* format, const std::string& name,
+                                            std::function<void(int)> answered)
+{
     const std::shared_ptr<IAlertPresenter> presenter = GAlertPresenter::Get();
     if (!presenter)
         return;
-    SAlert alert;
     alert.style = SAlert::kStyle_Warning;
-    alert.messageText =
-        GStringUtils::StringReplace(GLocalizedStrings::Get("AgentLeftCommandUnansweredFormat"), "%1", name);
-    alert.informativeText = GLocalizedStrings::Get("AgentLeftCommandUnansweredInfo");
-    alert.buttons = {GLocalizedStrings::Get("TryAgain"), GLocalizedStrings::Get("Cancel")};
+    alert.messageText = GStringUtils::StringReplace(GLocalizedStrings::Get(format), "%1", name);
     // The agent may stay away a while yet: the window goes on meanwhile.
     alert.leavesWindowWorking = true;
     const std::shared_ptr<IMainWindowContext> window = GMainWindowContext::Get();
-    const std::weak_ptr<CoreAgentController> weak = weak_from_this();
-    presenter->BeginSheet(alert, window ? window->GetWindow() : nullptr,
-                          [weak, command, name](int answer)
-                          {
-                              if (const std::shared_ptr<CoreAgentController> self = weak.lock(); self && answer == 0)
-                                  self->handOnCommand(command, true, name);
-                          });
+    presenter->BeginSheet(alert, window ? window->GetWindow() : nullptr, std::move(answered));
 }
 
 void CoreAgentController::handOnActivationOfSets(const std::vector<std::shared_ptr<SetProxy>>& sets,

@@ -24,6 +24,7 @@
 #include "GStringUtils.h"
 #include "GUtils.h"
 #include "GWaitable.h"
+#include "HandedOnCall.h"
 #include "LibraryProxies.h"
 #include "OrchidraFacadeWrapper.h"
 
@@ -233,21 +234,32 @@ std::optional<SWorkgroupPermissions> CoreAgentController::knownPermissionsForWor
         if (!sLibraryFlagsAsked.insert(key).second)
             return std::nullopt;
     }
+    // The mark ends with the read, also with one dropped unrun (the
+    // controller ending meanwhile): else no later controller of this process
+    // would ask for the library again.
+    const auto unmark = [key]
+    {
+        std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
+        sLibraryFlagsAsked.erase(key);
+    };
     // The request is not held under the lock. One the link gave up on is
-    // not kept: the next use asks again.
-    const auto ask = [this, workgroupID, key]
+    // not kept: the next use asks again. The answer is kept before the mark
+    // ends, so that a use in between takes it rather than asking again.
+    const auto ask = [this, workgroupID, key, unmark]
     {
         SWorkgroupPermissions asked;
         const TUInt32 code = withTressoryServerFacade([&](GTressoryServerFacade& server)
                                                       { return server.GetWorkgroupPermissions(workgroupID, asked); });
-        std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
-        sLibraryFlagsAsked.erase(key);
         if (code != GTimedWaitable::kWaitTimedOutErr)
+        {
+            std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
             sLibraryFlags[key] = asked;
+        }
+        unmark();
     };
     const std::string name = GStringUtils::StringReplace(GLocalizedStrings::Get("CommandReadLibraryPermissionsFormat"),
                                                          "%1", workgroup->name());
-    if (!mAnswerWatch->Ask(ask, name))
+    if (!mAnswerWatch->Ask(HandedOnCall(ask, unmark), name))
         return std::nullopt;
     std::lock_guard<std::mutex> guard(sLibraryFlagsLock);
     const auto answered = sLibraryFlags.find(key);

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -19,7 +20,7 @@
 
 namespace
 {
-constexpr off_t kMaxEntryBytes = 1 << 20;
+constexpr size_t kMaxEntryBytes = 1 << 20;
 
 using SEntry = DesktopEntryReader::SEntry;
 
@@ -58,46 +59,15 @@ SEntry ParseDesktopEntry(std::string_view all)
     return entry;
 }
 
-// Entries are small: read whole into the stack, parsed there; a larger one
-// spills to the heap. A regular file's read comes back short only at its
-// end, so a short read saves the one that would find the end.
+// Entries are small: read whole into the stack and parsed there; a larger
+// one spills to the heap. Anyone may leave a FIFO or a device under an
+// entry's name; an entry larger than the bound is no launcher's.
 SEntry ReadOpenDesktopEntry(int fd)
 {
-    if (fd < 0)
-        return {};
-    // Anyone may leave a FIFO or a device under an entry's name; an entry
-    // larger than this is no launcher's.
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxEntryBytes)
-    {
-        (void)::close(fd);
-        return {};
-    }
     char buffer[8192];
-    size_t used = 0;
     std::string spilled;
-    for (;;)
-    {
-        if (used == sizeof buffer)
-        {
-            spilled.append(buffer, used);
-            used = 0;
-        }
-        const ssize_t got = ::read(fd, buffer + used, sizeof buffer - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        const bool shortRead = static_cast<size_t>(got) < sizeof buffer - used;
-        used += static_cast<size_t>(got);
-        if (shortRead || spilled.size() + used > static_cast<size_t>(kMaxEntryBytes))
-            break;
-    }
-    (void)::close(fd);
-    if (spilled.empty())
-        return ParseDesktopEntry(std::string_view(buffer, used));
-    spilled.append(buffer, used);
-    return ParseDesktopEntry(spilled);
+    const std::optional<std::string_view> text = GReadSmallFile(fd, kMaxEntryBytes, buffer, spilled);
+    return text ? ParseDesktopEntry(*text) : SEntry{};
 }
 
 bool IsDesktopEntryName(const std::string& name)

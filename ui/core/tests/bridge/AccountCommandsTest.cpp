@@ -8,6 +8,7 @@
 
 #include "AgentAnswerWatch.h"
 #include "CoreErrorCodes.h"
+#include "FmTestWait.h"
 #include "GAgentConstants.h"
 #include "GErrorCodeTable.h"
 #include "GFontServerConstants.h"
@@ -419,6 +420,24 @@ TEST_F(AccountCommandsTest, AFirstAccountReadLeftUnansweredIsNotKnownAndWhatWait
         EXPECT_EQ(2, known) << "ran twice";
     }
     GNotificationCenter::Default().RemoveObserver(this);
+}
+
+// A first read the link gave up on is made again through the main thread,
+// for those waiting; once the main thread has ended, that post is refused,
+// and the read counts as on its way no longer: the next use asks again and
+// takes the answer.
+TEST_F(AccountCommandsTest, AFirstReadWhoseRepeatTheMainThreadsEndDropsIsAskedAgain)
+{
+    const std::string action = F::GetMessageActionString_getLoginState();
+    mAgent.Hold(action);
+    EXPECT_EQ(std::nullopt, mController->getLoginState([] {}));
+    const GKVMessage request = TakeRequest(action);
+    mMainThread->Teardown();
+    (void)mAgent.SendReply(FailureReply(request, GTimedWaitable::kWaitTimedOutErr, {}));
+    GKVTree state;
+    state.SetValueForKey(GValue(1), F::GetOptionsKeyString_loginState());
+    mAgent.ReplyWithData(action, Answer(state));
+    EXPECT_TRUE(EventuallyTrue([&] { return mController->getLoginState() == 1u; })) << "not asked again";
 }
 
 // The login forms' login, Log Out, Sync Fonts and the wizard's Google

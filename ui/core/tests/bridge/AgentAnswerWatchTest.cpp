@@ -174,3 +174,35 @@ TEST_F(AgentAnswerWatchTest, TheNamedCommandsThatWaitAreSaidAsTheirListChanges)
     EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << said();
     EXPECT_EQ(1u, again->size());
 }
+
+// A call the hand-on drops unrun (a queue torn down, a post refused) ends as
+// one that ran, though it answers nothing: the read after a dropped one is
+// made, and a dropped command is not waited for, so that the agent answers
+// again once the held one ends.
+TEST_F(AgentAnswerWatchTest, ACallDroppedUnrunEndsAsOneThatRan)
+{
+    const auto silent = Observe(CoreAgentController::kNotification_AgentNotAnswering);
+    const auto again = Observe(CoreAgentController::kNotification_AgentAnswersAgain);
+    bool dropping = true;
+    AgentAnswerWatch watch(
+        [&](AgentAnswerWatch::FRead call)
+        {
+            if (!dropping)
+                (void)mReads.Post(std::move(call));
+        });
+    int made = 0;
+    EXPECT_FALSE(watch.Read([&] { ++made; })) << "a dropped read counted as answered";
+    dropping = false;
+    EXPECT_TRUE(watch.Read([&] { ++made; })) << "no read made after a dropped one";
+    EXPECT_EQ(1, made);
+
+    watch.HandOn([&] { mHeld.wait(); }, "New Set");
+    dropping = true;
+    watch.HandOn([] {}, "Delete Fonts");
+    dropping = false;
+    mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
+    EXPECT_TRUE(TurnUntil([&] { return !silent->empty(); }));
+    EXPECT_EQ("New Set", NamesIn(silent->back()));
+    mHeld.count_down();
+    EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << "the dropped command was waited for";
+}

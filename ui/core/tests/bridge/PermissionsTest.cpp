@@ -2,9 +2,12 @@
 // and of the fake agent for the library flags, and the counting queries.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "AgentAnswerWatch.h"
+#include "FmTestWait.h"
 #include "FontListTestSupport.h"
 #include "GAgentConstants.h"
 #include "GWaitable.h"
@@ -23,6 +26,16 @@ GKVReplyMessage TimedOut(const GKVMessage& request)
     GKVTree data;
     data.SetValueForKey(GValue(static_cast<unsigned int>(code)), GAgentConstants::kStrMsgData_TModuleErrorCode);
     return GKVReplyMessage(request, GAgentConstants::GetFaultStringForErrorCode(code), data);
+}
+
+// A read-only library the user may collect from.
+GKVTree ReadOnlyCollectable()
+{
+    GKVTree flags;
+    flags.SetValueForKey(GValue(0u), "TModuleErrorCode");
+    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_isReadOnly());
+    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_canCollect());
+    return flags;
 }
 
 const char* const kPermissionKeys[] = {
@@ -69,11 +82,7 @@ TEST_F(PermissionsTest, StandaloneGrantsEveryKey)
 
 TEST_F(PermissionsTest, LibraryFlagsAreAskedOncePerLibraryUntilAReplication)
 {
-    GKVTree flags;
-    flags.SetValueForKey(GValue(0u), "TModuleErrorCode");
-    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_isReadOnly());
-    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_canCollect());
-    mAgent.ReplyWithData(kGetLibraryPermissions, flags);
+    mAgent.ReplyWithData(kGetLibraryPermissions, ReadOnlyCollectable());
     WorkgroupProxy library;
     library.setWorkgroupID(1);
     EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
@@ -134,11 +143,7 @@ TEST_F(PermissionsTest, ALibrarysFlagsLeftUnansweredAreNotKnownAndAskedOnceUntil
     ASSERT_TRUE(mAgent.TakeHeld(kGetLibraryPermissions, request));
     (void)mAgent.SendReply(TimedOut(request));
     // Given up on: asked again at the next use, and answered this time.
-    GKVTree flags;
-    flags.SetValueForKey(GValue(0u), "TModuleErrorCode");
-    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_isReadOnly());
-    flags.SetValueForKey(GValue(true), GFontServerConstants::GetOptionsKeyString_libraryPermissions_canCollect());
-    mAgent.ReplyWithData(kGetLibraryPermissions, flags);
+    mAgent.ReplyWithData(kGetLibraryPermissions, ReadOnlyCollectable());
     EXPECT_TRUE(TurnUntil(
         [&]
         {
@@ -152,6 +157,46 @@ TEST_F(PermissionsTest, ALibrarysFlagsLeftUnansweredAreNotKnownAndAskedOnceUntil
     EXPECT_TRUE(mController->workgroupIsReadOnly(&library));
     EXPECT_EQ(2u, mAgent.GetReceivedWithAction(kGetLibraryPermissions).size());
     GNotificationCenter::Default().RemoveObserver(this);
+}
+
+// A library's read queued behind one the agent holds is dropped unrun when
+// the controller ends off the main thread: that library is not left asked
+// for, so the next controller's use sends its request and takes the answer.
+TEST_F(PermissionsTest, ALibrarysReadDroppedUnrunIsAskedAgainByTheNextController)
+{
+    const std::weak_ptr<CoreAgentController> ending = mController;
+    // The first request is answered once the controller is gone, while its
+    // queue is torn down; any other at once.
+    std::atomic<int> requests{0};
+    mAgent.SetHandler(kGetLibraryPermissions,
+                      [&](GFakeAgent& agent, const GKVMessage& request)
+                      {
+                          if (requests++ == 0)
+                              (void)EventuallyTrue([&] { return ending.expired(); });
+                          (void)agent.SendReply(GKVReplyMessage(request, "success.ok", ReadOnlyCollectable()));
+                      });
+    WorkgroupProxy held;
+    held.setWorkgroupID(1);
+    WorkgroupProxy queued;
+    queued.setWorkgroupID(2);
+    EXPECT_EQ(std::nullopt, mController->workgroupCanCollectForOutput(&held));
+    EXPECT_EQ(std::nullopt, mController->workgroupCanCollectForOutput(&queued));
+    std::atomic<bool> released{false};
+    std::thread releaser(
+        [&]
+        {
+            mController.reset();
+            released = true;
+            (void)mMainThread->Post([] {});
+        });
+    EXPECT_TRUE(mMainThread->RunUntil([&] { return released.load(); }, 10000));
+    releaser.join();
+
+    mController = CoreAgentController::create();
+    ASSERT_TRUE(mController);
+    const auto known = [&] { return mController->workgroupCanCollectForOutput(&queued) == std::optional<bool>(true); };
+    EXPECT_TRUE(TurnUntil(known)) << requests.load() << " requests";
+    EXPECT_EQ(2, requests.load());
 }
 
 TEST_F(PermissionsTest, CountsOfTheLibrary)

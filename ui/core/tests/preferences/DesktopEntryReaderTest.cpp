@@ -65,8 +65,8 @@ private:
 
 // Enough entries that every count of threads starts helpers, and every
 // case in the middle of them: the listing's order, ids hidden by an earlier
-// folder, unreadable entries, a long entry, and more folders than the walk
-// keeps open at once.
+// folder, unreadable entries, a long entry, one too large, and more folders
+// than the walk keeps open at once.
 TEST(DesktopEntryReaderTest, EntriesReadOnSeveralThreadsAreTheOnesOfOneThreadInOrder)
 {
     DesktopEntryFolders tree(FmTestMakeTempFolder("desktop-entries"));
@@ -83,6 +83,9 @@ TEST(DesktopEntryReaderTest, EntriesReadOnSeveralThreadsAreTheOnesOfOneThreadInO
     fs::create_directories(tree.folder("first/c.desktop"));
     tree.expected.push_back("|||");
     tree.entry("first/c.desktop/inner.desktop");
+    // One larger than any launcher's reads as an empty one.
+    tree.write("first/d-huge.desktop", "[Desktop Entry]\nName=Huge\n" + std::string(1 << 20, '#'));
+    tree.expected.push_back("|||");
     tree.entry("first/d-long.desktop", std::string(20000, '#') + "\nMimeType=text/plain;\n");
     tree.expected.back() += "text/plain;";
     // Subfolders by component: "e" before "e-x", though '-' sorts before '/'.
