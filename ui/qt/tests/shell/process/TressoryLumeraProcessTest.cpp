@@ -1,15 +1,24 @@
 // The program as a process under Xvfb, in the test's sandboxed home with
 // the real Typewarden: start-up to the main window, a second launch that
 // hands its paths to the running instance (whose temporary-fonts library
-// takes the fonts) and leaves, and the quit request ending the program
-// cleanly while the agent keeps running; a start that a folder or file of
+// takes the fonts) and leaves at its answer (a start that meets a program
+// ending is the program itself; one that meets an older program, which
+// does not answer, leaves after a bounded wait), and the quit request
+// ending the program cleanly while the agent keeps running; a start that a folder or file of
 // the user's stops shows the sentence that names it, and quits.
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -305,4 +314,190 @@ TEST_F(TressoryLumeraProcessTest, AQuitDuringTheStartsWaitEndsItAndTheNextStartS
     ASSERT_TRUE(WaitForMainWindow(&next));
     next.Signal(SIGTERM);
     EXPECT_EQ(next.WaitForExit(30000), 0) << next.Output();
+}
+
+namespace
+{
+// The hand-over's socket in the test's runtime folder.
+std::string HandOverSocketPath()
+{
+    const fs::path folder = fs::path(::getenv("XDG_RUNTIME_DIR")) / "corvanta";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    return (folder / "TressoryLumera.socket").string();
+}
+
+ino_t InodeAt(const std::string& path)
+{
+    struct stat info = {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The test in the place of a program at the hand-over's socket: it listens
+// there (the file made anew, as a program started since makes its own), and
+// takes or closes as the program it stands for does.
+class StandInProgram
+{
+public:
+    StandInProgram() : mPath(HandOverSocketPath())
+    {
+        ::unlink(mPath.c_str());
+        mListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (mPath.size() >= sizeof(address.sun_path))
+            return;
+        std::copy(mPath.begin(), mPath.end(), address.sun_path);
+        if (::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(mListener, 8) != 0)
+            Close();
+    }
+    ~StandInProgram()
+    {
+        Close();
+        if (mPeer >= 0)
+            ::close(mPeer);
+    }
+    bool Listening() const { return mListener >= 0; }
+    const std::string& Path() const { return mPath; }
+
+    // Whether a start connected in time; its connection waits unaccepted.
+    bool WaitForStart(int timeoutMs)
+    {
+        pollfd ready{mListener, POLLIN, 0};
+        return Listening() && ::poll(&ready, 1, timeoutMs) == 1;
+    }
+    // As a program's close does: the listener closed, its file removed, the
+    // connections waiting unaccepted reset.
+    void Close()
+    {
+        if (mListener < 0)
+            return;
+        ::close(mListener);
+        mListener = -1;
+        ::unlink(mPath.c_str());
+    }
+    // The start's connection accepted and read to its end, as an older
+    // program does, which answers nothing: what came, "" when the start did
+    // not close within the time or sent more than a message holds.
+    std::string ReadUntilTheStartLeaves(int timeoutMs)
+    {
+        mPeer = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+        std::string message;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        char chunk[4096];
+        while (mPeer >= 0 && message.size() < 65536)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            pollfd ready{mPeer, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) != 1)
+                return "";
+            const ssize_t got = ::read(mPeer, chunk, sizeof(chunk));
+            if (got == 0)
+                return message;
+            if (got < 0)
+                return "";
+            message.append(chunk, size_t(got));
+        }
+        return "";
+    }
+
+private:
+    std::string mPath;
+    int mListener = -1;
+    int mPeer = -1;
+};
+}  // namespace
+
+// A start meeting a program that is ending (its socket still listens, but
+// the program reads no more and then closes it): the start becomes the
+// program and shows its window, whether the close comes as it connects or
+// after its message is sent. It did take its message as handed over and
+// leave, and the user had no window.
+TEST_F(TressoryLumeraProcessTest, AStartMeetingAnEndingProgramShowsItsOwnWindow)
+{
+    for (const int closeAfterMs : {0, 300})
+    {
+        SCOPED_TRACE("closed " + std::to_string(closeAfterMs) + " ms after the connect");
+        StandInProgram ending;
+        ASSERT_TRUE(ending.Listening()) << ending.Path();
+        ProgramProcess start;
+        ASSERT_TRUE(start.Start({}));
+        ASSERT_TRUE(ending.WaitForStart(30000)) << start.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(closeAfterMs));
+        ending.Close();
+        ASSERT_TRUE(WaitForMainWindow(&start));
+        // It listens in its turn: the next start hands over to it.
+        ProgramProcess next;
+        ASSERT_TRUE(next.Start({}));
+        EXPECT_EQ(next.WaitForExit(15000), 0) << next.Output();
+        EXPECT_FALSE(start.HasExited());
+        start.Signal(SIGTERM);
+        EXPECT_EQ(start.WaitForExit(30000), 0) << start.Output();
+    }
+}
+
+// A start meeting an older program, which reads the message to the start's
+// leaving and answers nothing: the start sends the message as before and
+// leaves with status 0 after its bounded wait, and shows no window.
+TEST_F(TressoryLumeraProcessTest, AStartMeetingAnOlderProgramHandsOverAndLeaves)
+{
+    StandInProgram older;
+    ASSERT_TRUE(older.Listening()) << older.Path();
+    const std::string font = FmTestMakeTempFolder("opened") + "/Sample.otf";
+    ProgramProcess start;
+    ASSERT_TRUE(start.Start({font}));
+    ASSERT_TRUE(older.WaitForStart(30000)) << start.Output();
+    const auto connected = std::chrono::steady_clock::now();
+    EXPECT_EQ(older.ReadUntilTheStartLeaves(10000), font + "\n\n") << start.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - connected, std::chrono::seconds(5));
+    EXPECT_EQ(start.WaitForExit(5000), 0) << start.Output();
+    EXPECT_EQ(ProgramWindowsShown(Display(), start.Pid()), 0u) << WindowsOnScreen();
+    EXPECT_EQ(MainWindows(Display()), 0u) << WindowsOnScreen();
+}
+
+// A start handed to the running program leaves at the program's answer,
+// well within the wait an unanswered start makes, with paths and without
+// (the reopen event); the program's window stays the one on screen.
+TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnswer)
+{
+    ProgramProcess running;
+    ASSERT_TRUE(StartToMainWindow(running));
+    const std::string font = FmTestMakeTempFolder("opened") + "/Missing.otf";
+    for (const std::vector<std::string>& words : {std::vector<std::string>{}, std::vector<std::string>{font}})
+    {
+        SCOPED_TRACE(words.empty() ? "the reopen event" : "a path");
+        ProgramProcess start;
+        const auto begun = std::chrono::steady_clock::now();
+        ASSERT_TRUE(start.Start(words));
+        EXPECT_EQ(start.WaitForExit(15000), 0) << start.Output();
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(2500));
+        EXPECT_FALSE(running.HasExited()) << running.Output();
+        EXPECT_EQ(MainWindowProcess(), running.Pid()) << WindowsOnScreen();
+    }
+    running.Signal(SIGTERM);
+    EXPECT_EQ(running.WaitForExit(30000), 0) << running.Output();
+}
+
+// A program's quit removes its socket, but not one a program started since
+// made in its place (as the ending program's quit did, so that no later
+// start found the program running).
+TEST_F(TressoryLumeraProcessTest, AQuitLeavesTheSocketOfAProgramStartedSince)
+{
+    for (const bool replaced : {false, true})
+    {
+        SCOPED_TRACE(replaced ? "a socket made since" : "its own socket");
+        ProgramProcess program;
+        ASSERT_TRUE(StartToMainWindow(program));
+        const std::string path = HandOverSocketPath();
+        ASSERT_NE(InodeAt(path), 0u);
+        std::optional<StandInProgram> since;
+        if (replaced)
+            since.emplace();
+        const ino_t before = InodeAt(path);
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
+        EXPECT_EQ(InodeAt(path), replaced ? before : 0) << path;
+    }
 }
