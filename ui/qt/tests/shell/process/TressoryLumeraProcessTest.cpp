@@ -333,6 +333,78 @@ ino_t InodeAt(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A hand-over message is whole at its empty line.
+bool IsWholeMessage(const std::string& text)
+{
+    return text == "\n" || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0);
+}
+
+// What the peer sends until it closes (or, with untilWhole, until the
+// message is whole); nullopt when neither comes in time, on an error, or
+// past a size no message reaches.
+std::optional<std::string> ReadFrom(int peer, int timeoutMs, bool untilWhole)
+{
+    std::string text;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    char chunk[4096];
+    while (peer >= 0 && text.size() < 65536 && !(untilWhole && IsWholeMessage(text)))
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready{peer, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) != 1)
+            return std::nullopt;
+        const ssize_t got = ::read(peer, chunk, sizeof(chunk));
+        if (got <= 0)
+            return got == 0 && !untilWhole ? std::optional<std::string>(text) : std::nullopt;
+        text.append(chunk, size_t(got));
+    }
+    return untilWhole && IsWholeMessage(text) ? std::optional<std::string>(text) : std::nullopt;
+}
+
+class ScopedFd
+{
+public:
+    explicit ScopedFd(int fd = -1) : mFd(fd) {}
+    ~ScopedFd() { Reset(); }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int Get() const { return mFd; }
+    int Release()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
+    void Reset(int fd = -1)
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        mFd = fd;
+    }
+
+private:
+    int mFd;
+};
+
+// A stream socket bound (listening) or connected to the path.
+int UnixSocketAt(const std::string& path, bool listening)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return -1;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr* named = reinterpret_cast<const sockaddr*>(&address);
+    const bool made = listening ? ::bind(fd.Get(), named, sizeof(address)) == 0 && ::listen(fd.Get(), 8) == 0
+                                : ::connect(fd.Get(), named, sizeof(address)) == 0;
+    if (!made)
+        return -1;
+    return fd.Release();
+}
+
 // The test in the place of a program at the hand-over's socket: it listens
 // there (the file made anew, as a program started since makes its own), and
 // takes or closes as the program it stands for does.
@@ -342,71 +414,69 @@ public:
     StandInProgram() : mPath(HandOverSocketPath())
     {
         ::unlink(mPath.c_str());
-        mListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (mPath.size() >= sizeof(address.sun_path))
-            return;
-        std::copy(mPath.begin(), mPath.end(), address.sun_path);
-        if (::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(mListener, 8) != 0)
-            Close();
+        mListener.Reset(UnixSocketAt(mPath, true));
     }
-    ~StandInProgram()
-    {
-        Close();
-        if (mPeer >= 0)
-            ::close(mPeer);
-    }
-    bool Listening() const { return mListener >= 0; }
+    ~StandInProgram() { Close(); }
+    bool Listening() const { return mListener.Get() >= 0; }
     const std::string& Path() const { return mPath; }
 
     // Whether a start connected in time; its connection waits unaccepted.
     bool WaitForStart(int timeoutMs)
     {
-        pollfd ready{mListener, POLLIN, 0};
+        pollfd ready{mListener.Get(), POLLIN, 0};
         return Listening() && ::poll(&ready, 1, timeoutMs) == 1;
     }
     // As a program's close does: the listener closed, its file removed, the
     // connections waiting unaccepted reset.
     void Close()
     {
-        if (mListener < 0)
+        if (!Listening())
             return;
-        ::close(mListener);
-        mListener = -1;
+        mListener.Reset();
         ::unlink(mPath.c_str());
     }
     // The start's connection accepted and read to its end, as an older
-    // program does, which answers nothing: what came, "" when the start did
-    // not close within the time or sent more than a message holds.
-    std::string ReadUntilTheStartLeaves(int timeoutMs)
+    // program does, which answers nothing: what came; nullopt when the start
+    // did not leave in time.
+    std::optional<std::string> ReadUntilTheStartLeaves(int timeoutMs)
     {
-        mPeer = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
-        std::string message;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        char chunk[4096];
-        while (mPeer >= 0 && message.size() < 65536)
-        {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
-            pollfd ready{mPeer, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) != 1)
-                return "";
-            const ssize_t got = ::read(mPeer, chunk, sizeof(chunk));
-            if (got == 0)
-                return message;
-            if (got < 0)
-                return "";
-            message.append(chunk, size_t(got));
-        }
-        return "";
+        mPeer.Reset(::accept4(mListener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        return ReadFrom(mPeer.Get(), timeoutMs, false);
+    }
+
+    struct SPassedOn
+    {
+        std::optional<std::string> message;
+        std::optional<std::string> answer;  // to the program's close
+        bool startLeft = false;
+        Clock::duration leftAfterTheAnswer{};
+    };
+    // Between the start and the program listening at `program`: the start's
+    // message passed on, the program's answer passed back, and how soon
+    // after it the start closed.
+    SPassedOn PassOn(const std::string& program, int timeoutMs)
+    {
+        SPassedOn passed;
+        mPeer.Reset(::accept4(mListener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        passed.message = ReadFrom(mPeer.Get(), timeoutMs, true);
+        const ScopedFd to(UnixSocketAt(program, false));
+        if (!passed.message || to.Get() < 0 ||
+            ::write(to.Get(), passed.message->data(), passed.message->size()) != ssize_t(passed.message->size()))
+            return passed;
+        passed.answer = ReadFrom(to.Get(), timeoutMs, false);
+        if (!passed.answer ||
+            ::write(mPeer.Get(), passed.answer->data(), passed.answer->size()) != ssize_t(passed.answer->size()))
+            return passed;
+        const Clock::time_point answered = Clock::now();
+        passed.startLeft = ReadFrom(mPeer.Get(), timeoutMs, false).has_value();
+        passed.leftAfterTheAnswer = Clock::now() - answered;
+        return passed;
     }
 
 private:
     std::string mPath;
-    int mListener = -1;
-    int mPeer = -1;
+    ScopedFd mListener;
+    ScopedFd mPeer;
 };
 }  // namespace
 
@@ -450,7 +520,7 @@ TEST_F(TressoryLumeraProcessTest, AStartMeetingAnOlderProgramHandsOverAndLeaves)
     ASSERT_TRUE(start.Start({font}));
     ASSERT_TRUE(older.WaitForStart(30000)) << start.Output();
     const auto connected = std::chrono::steady_clock::now();
-    EXPECT_EQ(older.ReadUntilTheStartLeaves(10000), font + "\n\n") << start.Output();
+    EXPECT_EQ(older.ReadUntilTheStartLeaves(10000), std::optional<std::string>(font + "\n\n")) << start.Output();
     EXPECT_LT(std::chrono::steady_clock::now() - connected, std::chrono::seconds(5));
     EXPECT_EQ(start.WaitForExit(5000), 0) << start.Output();
     EXPECT_EQ(ProgramWindowsShown(Display(), start.Pid()), 0u) << WindowsOnScreen();
@@ -458,26 +528,37 @@ TEST_F(TressoryLumeraProcessTest, AStartMeetingAnOlderProgramHandsOverAndLeaves)
 }
 
 // A start handed to the running program leaves at the program's answer,
-// well within the wait an unanswered start makes, with paths and without
-// (the reopen event); the program's window stays the one on screen.
+// with paths and without (the reopen event), and the program's window
+// stays the one on screen. The test passes the message and the answer
+// between the two, to time the start's leave from the answer: one that
+// did not take it would wait its whole bound.
 TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnswer)
 {
     ProgramProcess running;
     ASSERT_TRUE(StartToMainWindow(running));
+    const std::string aside = HandOverSocketPath() + ".aside";
+    ASSERT_EQ(::rename(HandOverSocketPath().c_str(), aside.c_str()), 0);
+    StandInProgram between;
+    ASSERT_TRUE(between.Listening()) << between.Path();
     const std::string font = FmTestMakeTempFolder("opened") + "/Missing.otf";
     for (const std::vector<std::string>& words : {std::vector<std::string>{}, std::vector<std::string>{font}})
     {
         SCOPED_TRACE(words.empty() ? "the reopen event" : "a path");
         ProgramProcess start;
-        const auto begun = std::chrono::steady_clock::now();
         ASSERT_TRUE(start.Start(words));
+        ASSERT_TRUE(between.WaitForStart(30000)) << start.Output();
+        const StandInProgram::SPassedOn passed = between.PassOn(aside, 10000);
+        EXPECT_EQ(passed.message, std::optional<std::string>(words.empty() ? "\n" : font + "\n\n"));
+        ASSERT_TRUE(passed.answer && !passed.answer->empty()) << running.Output();
+        EXPECT_TRUE(passed.startLeft) << start.Output();
+        EXPECT_LT(passed.leftAfterTheAnswer, std::chrono::milliseconds(1500));
         EXPECT_EQ(start.WaitForExit(15000), 0) << start.Output();
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(2500));
         EXPECT_FALSE(running.HasExited()) << running.Output();
         EXPECT_EQ(MainWindowProcess(), running.Pid()) << WindowsOnScreen();
     }
     running.Signal(SIGTERM);
     EXPECT_EQ(running.WaitForExit(30000), 0) << running.Output();
+    ::unlink(aside.c_str());
 }
 
 // A program's quit removes its socket, but not one a program started since
@@ -498,6 +579,6 @@ TEST_F(TressoryLumeraProcessTest, AQuitLeavesTheSocketOfAProgramStartedSince)
         const ino_t before = InodeAt(path);
         program.Signal(SIGTERM);
         EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
-        EXPECT_EQ(InodeAt(path), replaced ? before : 0) << path;
+        EXPECT_EQ(InodeAt(path), replaced ? before : 0) << path << "\n" << Tail(ProgramLog());
     }
 }
