@@ -61,6 +61,8 @@ public:
     // The first end request (a quit, SIGTERM, the event loop's end) sets
     // the status and starts the limit; async-signal-safe.
     static void limitTheEnd(int status);
+    // Whether the first end request has come: the program ends for sure.
+    static bool endAsked();
     // From now on an exit() before endRan (a library's, as Qt's when the
     // display goes) ends the process at once with status 1, after the log,
     // without the exit handlers and static destructors registered so far.

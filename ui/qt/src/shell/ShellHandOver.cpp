@@ -18,7 +18,8 @@
 //   start -> program: each path, absolute, ended by '\n', then an empty
 //     line; the empty line alone is the reopen event.
 //   program -> start: kAcknowledgement once it has read the whole message,
-//     before it opens the paths; then it closes the connection.
+//     before it opens the paths; then it closes the connection. Once its
+//     quit is asked it closes the connection unanswered instead.
 // A start that sees the connection close without the acknowledgement met a
 // program that is ending (its socket closed with the connection unread) and
 // becomes the program itself. One that hears nothing within
@@ -189,6 +190,14 @@ void ShellApplication::acceptHandOver()
             if (!whole && socket->state() == QLocalSocket::ConnectedState)
                 return;
             *done = true;
+            // A quit asked: the start is not handed to a program ending; the
+            // close unanswered tells it to be the program itself.
+            if (endAsked())
+            {
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
             if (whole)
             {
                 socket->write(kAcknowledgement);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -452,9 +453,10 @@ public:
         Clock::duration leftAfterTheAnswer{};
     };
     // Between the start and the program listening at `program`: the start's
-    // message passed on, the program's answer passed back, and how soon
-    // after it the start closed.
-    SPassedOn PassOn(const std::string& program, int timeoutMs)
+    // message passed on (then `sent` runs), the program's answer passed back
+    // (its close unanswered as a close), and how soon after the answer the
+    // start closed.
+    SPassedOn PassOn(const std::string& program, int timeoutMs, const std::function<void()>& sent = {})
     {
         SPassedOn passed;
         mPeer.Reset(::accept4(mListener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
@@ -463,8 +465,12 @@ public:
         if (!passed.message || to.Get() < 0 ||
             ::write(to.Get(), passed.message->data(), passed.message->size()) != ssize_t(passed.message->size()))
             return passed;
+        if (sent)
+            sent();
         passed.answer = ReadFrom(to.Get(), timeoutMs, false);
-        if (!passed.answer ||
+        if (passed.answer && passed.answer->empty())
+            mPeer.Reset();
+        if (!passed.answer || passed.answer->empty() ||
             ::write(mPeer.Get(), passed.answer->data(), passed.answer->size()) != ssize_t(passed.answer->size()))
             return passed;
         const Clock::time_point answered = Clock::now();
@@ -561,9 +567,37 @@ TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnsw
     ::unlink(aside.c_str());
 }
 
+// A start during a quit: the program, stopped, is asked to quit and sent a
+// start's message, then goes on. It closes the start's connection
+// unanswered, and the start shows its own window; the program had answered
+// (the quit's turn came after the message's) and ended, and the user had
+// no window.
+TEST_F(TressoryLumeraProcessTest, AStartDuringAQuitShowsItsOwnWindow)
+{
+    ProgramProcess quitting;
+    ASSERT_TRUE(StartToMainWindow(quitting));
+    const std::string aside = HandOverSocketPath() + ".aside";
+    ASSERT_EQ(::rename(HandOverSocketPath().c_str(), aside.c_str()), 0);
+    StandInProgram between;
+    ASSERT_TRUE(between.Listening()) << between.Path();
+    ProgramProcess start;
+    ASSERT_TRUE(start.Start({}));
+    ASSERT_TRUE(between.WaitForStart(30000)) << start.Output();
+    ASSERT_TRUE(FmStopProcess(quitting.Pid()));
+    quitting.Signal(SIGTERM);
+    const StandInProgram::SPassedOn passed =
+        between.PassOn(aside, 10000, [&] { quitting.Signal(SIGCONT); });
+    EXPECT_EQ(passed.answer, std::optional<std::string>("")) << quitting.Output();
+    EXPECT_EQ(quitting.WaitForExit(10000), 0) << quitting.Output();
+    ASSERT_TRUE(WaitForMainWindow(&start));
+    EXPECT_EQ(MainWindowProcess(), start.Pid()) << WindowsOnScreen();
+    start.Signal(SIGTERM);
+    EXPECT_EQ(start.WaitForExit(30000), 0) << start.Output();
+    ::unlink(aside.c_str());
+}
+
 // A program's quit removes its socket, but not one a program started since
-// made in its place (as the ending program's quit did, so that no later
-// start found the program running).
+// made in its place (it did, and no later start found the program running).
 TEST_F(TressoryLumeraProcessTest, AQuitLeavesTheSocketOfAProgramStartedSince)
 {
     for (const bool replaced : {false, true})
@@ -577,8 +611,15 @@ TEST_F(TressoryLumeraProcessTest, AQuitLeavesTheSocketOfAProgramStartedSince)
         if (replaced)
             since.emplace();
         const ino_t before = InodeAt(path);
+        const size_t logged = ProgramLog().size();
         program.Signal(SIGTERM);
         EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
-        EXPECT_EQ(InodeAt(path), replaced ? before : 0) << path << "\n" << Tail(ProgramLog());
+        // An end the limit cut short (on a loaded machine) leaves its own
+        // socket, which the next start's socket replaces.
+        const bool cutShort = ProgramLog().find("The program's end waited", logged) != std::string::npos;
+        if (replaced || !cutShort)
+        {
+            EXPECT_EQ(InodeAt(path), replaced ? before : 0) << path << "\n" << Tail(ProgramLog());
+        }
     }
 }
