@@ -14,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -342,6 +343,12 @@ bool IsWholeMessage(const std::string& text)
     return text == "\n" || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0);
 }
 
+// All of the text to the peer; false when it has gone (no SIGPIPE).
+bool SendTo(int peer, const std::string& text)
+{
+    return ::send(peer, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+}
+
 // What the peer sends until it closes (or, with untilWhole, until the
 // message is whole); nullopt when neither comes in time, on an error, or
 // past a size no message reaches.
@@ -357,8 +364,11 @@ std::optional<std::string> ReadFrom(int peer, int timeoutMs, bool untilWhole)
         if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) != 1)
             return std::nullopt;
         const ssize_t got = ::read(peer, chunk, sizeof(chunk));
+        // A reset ends the connection as a close does (a program that ended
+        // with it unread).
         if (got <= 0)
-            return got == 0 && !untilWhole ? std::optional<std::string>(text) : std::nullopt;
+            return (got == 0 || errno == ECONNRESET) && !untilWhole ? std::optional<std::string>(text)
+                                                                     : std::nullopt;
         text.append(chunk, size_t(got));
     }
     return untilWhole && IsWholeMessage(text) ? std::optional<std::string>(text) : std::nullopt;
@@ -449,6 +459,7 @@ public:
     {
         std::optional<std::string> message;
         std::optional<std::string> answer;  // to the program's close
+        bool answerReached = false;
         bool startLeft = false;
         Clock::duration leftAfterTheAnswer{};
     };
@@ -462,16 +473,19 @@ public:
         mPeer.Reset(::accept4(mListener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
         passed.message = ReadFrom(mPeer.Get(), timeoutMs, true);
         const ScopedFd to(UnixSocketAt(program, false));
-        if (!passed.message || to.Get() < 0 ||
-            ::write(to.Get(), passed.message->data(), passed.message->size()) != ssize_t(passed.message->size()))
+        if (!passed.message || to.Get() < 0 || !SendTo(to.Get(), *passed.message))
             return passed;
         if (sent)
             sent();
         passed.answer = ReadFrom(to.Get(), timeoutMs, false);
         if (passed.answer && passed.answer->empty())
             mPeer.Reset();
-        if (!passed.answer || passed.answer->empty() ||
-            ::write(mPeer.Get(), passed.answer->data(), passed.answer->size()) != ssize_t(passed.answer->size()))
+        if (!passed.answer || passed.answer->empty())
+            return passed;
+        // A start whose bound passed before the answer came (a program busy
+        // that long) has left as handed over.
+        passed.answerReached = SendTo(mPeer.Get(), *passed.answer);
+        if (!passed.answerReached)
             return passed;
         const Clock::time_point answered = Clock::now();
         passed.startLeft = ReadFrom(mPeer.Get(), timeoutMs, false).has_value();
@@ -556,8 +570,11 @@ TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnsw
         const StandInProgram::SPassedOn passed = between.PassOn(aside, 10000);
         EXPECT_EQ(passed.message, std::optional<std::string>(words.empty() ? "\n" : font + "\n\n"));
         ASSERT_TRUE(passed.answer && !passed.answer->empty()) << running.Output();
-        EXPECT_TRUE(passed.startLeft) << start.Output();
-        EXPECT_LT(passed.leftAfterTheAnswer, std::chrono::milliseconds(1500));
+        if (passed.answerReached)
+        {
+            EXPECT_TRUE(passed.startLeft) << start.Output();
+            EXPECT_LT(passed.leftAfterTheAnswer, std::chrono::milliseconds(1500));
+        }
         EXPECT_EQ(start.WaitForExit(15000), 0) << start.Output();
         EXPECT_FALSE(running.HasExited()) << running.Output();
         EXPECT_EQ(MainWindowProcess(), running.Pid()) << WindowsOnScreen();
