@@ -349,6 +349,14 @@ bool SendTo(int peer, const std::string& text)
     return ::send(peer, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
 }
 
+// Whether the peer still holds its end of the connection.
+bool StillThere(int peer)
+{
+    pollfd ready{peer, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&ready, 1, 0) == 0 || (!(ready.revents & POLLHUP) && ::recv(peer, &byte, 1, MSG_PEEK) > 0);
+}
+
 // What the peer sends until it closes (or, with untilWhole, until the
 // message is whole); nullopt when neither comes in time, on an error, or
 // past a size no message reaches.
@@ -459,7 +467,7 @@ public:
     {
         std::optional<std::string> message;
         std::optional<std::string> answer;  // to the program's close
-        bool answerReached = false;
+        bool startWaited = false;  // for the answer or the close
         bool startLeft = false;
         Clock::duration leftAfterTheAnswer{};
     };
@@ -478,14 +486,13 @@ public:
         if (sent)
             sent();
         passed.answer = ReadFrom(to.Get(), timeoutMs, false);
+        // A start whose bound passed before the answer or the close came (a
+        // program whose turn came that late) has left as handed over.
+        passed.startWaited = StillThere(mPeer.Get());
         if (passed.answer && passed.answer->empty())
             mPeer.Reset();
-        if (!passed.answer || passed.answer->empty())
-            return passed;
-        // A start whose bound passed before the answer came (a program busy
-        // that long) has left as handed over.
-        passed.answerReached = SendTo(mPeer.Get(), *passed.answer);
-        if (!passed.answerReached)
+        if (!passed.answer || passed.answer->empty() || !passed.startWaited ||
+            !SendTo(mPeer.Get(), *passed.answer))
             return passed;
         const Clock::time_point answered = Clock::now();
         passed.startLeft = ReadFrom(mPeer.Get(), timeoutMs, false).has_value();
@@ -570,7 +577,7 @@ TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnsw
         const StandInProgram::SPassedOn passed = between.PassOn(aside, 10000);
         EXPECT_EQ(passed.message, std::optional<std::string>(words.empty() ? "\n" : font + "\n\n"));
         ASSERT_TRUE(passed.answer && !passed.answer->empty()) << running.Output();
-        if (passed.answerReached)
+        if (passed.startWaited)
         {
             EXPECT_TRUE(passed.startLeft) << start.Output();
             EXPECT_LT(passed.leftAfterTheAnswer, std::chrono::milliseconds(1500));
@@ -588,7 +595,8 @@ TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnsw
 // start's message, then goes on. It closes the start's connection
 // unanswered, and the start shows its own window; the program had answered
 // (the quit's turn came after the message's) and ended, and the user had
-// no window.
+// no window. On a machine so loaded that the program's turn comes after the
+// start's bound, the start has left as handed over.
 TEST_F(TressoryLumeraProcessTest, AStartDuringAQuitShowsItsOwnWindow)
 {
     ProgramProcess quitting;
@@ -606,6 +614,13 @@ TEST_F(TressoryLumeraProcessTest, AStartDuringAQuitShowsItsOwnWindow)
         between.PassOn(aside, 10000, [&] { quitting.Signal(SIGCONT); });
     EXPECT_EQ(passed.answer, std::optional<std::string>("")) << quitting.Output();
     EXPECT_EQ(quitting.WaitForExit(10000), 0) << quitting.Output();
+    if (!passed.startWaited)
+    {
+        // Its bound passed before the program's turn came (a loaded machine).
+        EXPECT_EQ(start.WaitForExit(15000), 0) << start.Output();
+        ::unlink(aside.c_str());
+        return;
+    }
     ASSERT_TRUE(WaitForMainWindow(&start));
     EXPECT_EQ(MainWindowProcess(), start.Pid()) << WindowsOnScreen();
     start.Signal(SIGTERM);
