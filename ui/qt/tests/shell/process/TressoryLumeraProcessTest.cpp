@@ -505,6 +505,19 @@ private:
     ScopedFd mListener;
     ScopedFd mPeer;
 };
+
+// The running program's socket moved aside and the test listening in its
+// place, to go between each start and the program.
+struct SGoBetween
+{
+    SGoBetween() : moved(::rename(HandOverSocketPath().c_str(), Aside().c_str()) == 0) {}
+    ~SGoBetween() { ::unlink(Aside().c_str()); }
+    static std::string Aside() { return HandOverSocketPath() + ".aside"; }
+    bool Ready() const { return moved && between.Listening(); }
+
+    const bool moved;  // before the stand-in makes its socket
+    StandInProgram between;
+};
 }  // namespace
 
 // A start meeting a program that is ending (its socket still listens, but
@@ -563,18 +576,16 @@ TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnsw
 {
     ProgramProcess running;
     ASSERT_TRUE(StartToMainWindow(running));
-    const std::string aside = HandOverSocketPath() + ".aside";
-    ASSERT_EQ(::rename(HandOverSocketPath().c_str(), aside.c_str()), 0);
-    StandInProgram between;
-    ASSERT_TRUE(between.Listening()) << between.Path();
+    SGoBetween go;
+    ASSERT_TRUE(go.Ready()) << go.between.Path();
     const std::string font = FmTestMakeTempFolder("opened") + "/Missing.otf";
     for (const std::vector<std::string>& words : {std::vector<std::string>{}, std::vector<std::string>{font}})
     {
         SCOPED_TRACE(words.empty() ? "the reopen event" : "a path");
         ProgramProcess start;
         ASSERT_TRUE(start.Start(words));
-        ASSERT_TRUE(between.WaitForStart(30000)) << start.Output();
-        const StandInProgram::SPassedOn passed = between.PassOn(aside, 10000);
+        ASSERT_TRUE(go.between.WaitForStart(30000)) << start.Output();
+        const StandInProgram::SPassedOn passed = go.between.PassOn(SGoBetween::Aside(), 10000);
         EXPECT_EQ(passed.message, std::optional<std::string>(words.empty() ? "\n" : font + "\n\n"));
         ASSERT_TRUE(passed.answer && !passed.answer->empty()) << running.Output();
         if (passed.startWaited)
@@ -588,7 +599,6 @@ TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnsw
     }
     running.Signal(SIGTERM);
     EXPECT_EQ(running.WaitForExit(30000), 0) << running.Output();
-    ::unlink(aside.c_str());
 }
 
 // A start during a quit: the program, stopped, is asked to quit and sent a
@@ -601,31 +611,27 @@ TEST_F(TressoryLumeraProcessTest, AStartDuringAQuitShowsItsOwnWindow)
 {
     ProgramProcess quitting;
     ASSERT_TRUE(StartToMainWindow(quitting));
-    const std::string aside = HandOverSocketPath() + ".aside";
-    ASSERT_EQ(::rename(HandOverSocketPath().c_str(), aside.c_str()), 0);
-    StandInProgram between;
-    ASSERT_TRUE(between.Listening()) << between.Path();
+    SGoBetween go;
+    ASSERT_TRUE(go.Ready()) << go.between.Path();
     ProgramProcess start;
     ASSERT_TRUE(start.Start({}));
-    ASSERT_TRUE(between.WaitForStart(30000)) << start.Output();
+    ASSERT_TRUE(go.between.WaitForStart(30000)) << start.Output();
     ASSERT_TRUE(FmStopProcess(quitting.Pid()));
     quitting.Signal(SIGTERM);
     const StandInProgram::SPassedOn passed =
-        between.PassOn(aside, 10000, [&] { quitting.Signal(SIGCONT); });
+        go.between.PassOn(SGoBetween::Aside(), 10000, [&] { quitting.Signal(SIGCONT); });
     EXPECT_EQ(passed.answer, std::optional<std::string>("")) << quitting.Output();
     EXPECT_EQ(quitting.WaitForExit(10000), 0) << quitting.Output();
     if (!passed.startWaited)
     {
         // Its bound passed before the program's turn came (a loaded machine).
         EXPECT_EQ(start.WaitForExit(15000), 0) << start.Output();
-        ::unlink(aside.c_str());
         return;
     }
     ASSERT_TRUE(WaitForMainWindow(&start));
     EXPECT_EQ(MainWindowProcess(), start.Pid()) << WindowsOnScreen();
     start.Signal(SIGTERM);
     EXPECT_EQ(start.WaitForExit(30000), 0) << start.Output();
-    ::unlink(aside.c_str());
 }
 
 // A program's quit removes its socket, but not one a program started since
