@@ -3,7 +3,8 @@
 // ShellApplication: the desktop program's life on Qt. It hands paths to an
 // instance already running and exits, or becomes the one instance: it
 // listens on a local socket in the user's 0700 runtime folder (accepting
-// only peers of its own uid), installs the GUI services, makes the
+// only peers of its own uid, answering each whole message; the protocol is
+// in ShellHandOver.cpp), installs the GUI services, makes the
 // application delegate with the Qt dialogs and process, and runs the two
 // start-up calls as the event loop's first turns. Paths from a second
 // launch and from the command line become opened files; a second launch
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "GFileIdentity.h"
 
 class QLocalServer;
 class QPrinter;
@@ -26,7 +28,8 @@ public:
     // "TressoryLumera.socket" in the runtime folder.
     static std::string handOverSocketPath();
     // Sends the paths (made absolute) to a running instance; false when
-    // none listens.
+    // none listens or the one listening is ending (it closed the connection
+    // unanswered).
     static bool handOverToRunningInstance(const std::vector<std::string>& paths);
 
     // The whole program: 0 or the event loop's status.
@@ -58,6 +61,8 @@ public:
     // The first end request (a quit, SIGTERM, the event loop's end) sets
     // the status and starts the limit; async-signal-safe.
     static void limitTheEnd(int status);
+    // Whether the first end request has come: the program ends for sure.
+    static bool endAsked();
     // From now on an exit() before endRan (a library's, as Qt's when the
     // display goes) ends the process at once with status 1, after the log,
     // without the exit handlers and static destructors registered so far.
@@ -75,7 +80,13 @@ private:
     // No later start hands its paths to this instance; at the quit.
     void stopListening();
     void acceptHandOver();
+    // The paths opened, or the reopen event when there are none.
+    void openHandedOver(const std::vector<std::string>& paths);
 
     std::shared_ptr<AppDelegate> mDelegate;
     QLocalServer* mServer = nullptr;
+    // The shared socket's name and the file made there: the quit removes
+    // the file only while it is still this program's.
+    std::string mSocketPath;
+    GFileIdentity mSocketFile;
 };

@@ -1,14 +1,10 @@
 #include "ShellApplication.h"
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
@@ -25,8 +21,6 @@
 #include "DialogSuppressionUtils.h"
 #include "GAgentIF.h"
 #include "GCrashReportWriter.h"
-#include "GFileSystem.h"
-#include "GFileSystemSpec.h"
 #include "GLocalizedStrings.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
@@ -56,11 +50,6 @@
 
 namespace
 {
-const char* const kSocketName = "TressoryLumera.socket";
-// A second launch waits this long for the running instance to take its
-// paths; a hung instance must not hang the launcher.
-constexpr int kHandOverTimeoutMs = 3000;
-
 // Beside the program in the build, under share/ once installed.
 QString TranslationsFolder()
 {
@@ -234,100 +223,7 @@ QPrinter& ShellApplication::sharedPrinter()
     return printer;
 }
 
-std::string ShellApplication::handOverSocketPath()
-{
-    GFileSystemSpec folder;
-    if (GFileSystem::OSGetUsersRuntimeDirectory(folder) != 0)
-        return "";
-    folder.AppendPathComponent(kSocketName);
-    return folder.GetFullPath();
-}
-
-bool ShellApplication::handOverToRunningInstance(const std::vector<std::string>& paths)
-{
-    const std::string name = handOverSocketPath();
-    if (name.empty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(name));
-    if (!socket.waitForConnected(kHandOverTimeoutMs))
-        return false;
-    QByteArray message;
-    for (const std::string& path : paths)
-        message += QByteArray::fromStdString(path) + '\n';
-    // An empty message is the reopen event.
-    message += '\n';
-    socket.write(message);
-    (void)socket.waitForBytesWritten(kHandOverTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        (void)socket.waitForDisconnected(kHandOverTimeoutMs);
-    return true;
-}
-
 ShellApplication::ShellApplication(std::shared_ptr<AppDelegate> delegate) : mDelegate(std::move(delegate)) {}
-
-bool ShellApplication::listen()
-{
-    const std::string name = handOverSocketPath();
-    if (name.empty())
-        return false;
-    mServer = new QLocalServer(this);
-    // Only this user may hand paths over (the folder is 0700 as well).
-    mServer->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(QString::fromStdString(name));
-    if (!mServer->listen(QString::fromStdString(name)))
-        return false;
-    connect(mServer, &QLocalServer::newConnection, this, &ShellApplication::acceptHandOver);
-    return true;
-}
-
-void ShellApplication::stopListening()
-{
-    // Closing removes the socket's file too.
-    if (mServer)
-        mServer->close();
-}
-
-void ShellApplication::acceptHandOver()
-{
-    while (QLocalSocket* socket = mServer->nextPendingConnection())
-    {
-        ucred peer{};
-        socklen_t length = sizeof(peer);
-        if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-            peer.uid != ::getuid())
-        {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto buffer = std::make_shared<QByteArray>();
-        auto finished = std::make_shared<bool>(false);
-        const auto finish = [this, socket, buffer, finished]
-        {
-            if (*finished)
-                return;
-            *finished = true;
-            *buffer += socket->readAll();
-            socket->deleteLater();
-            bool any = false;
-            for (const QByteArray& line : buffer->split('\n'))
-                if (!line.isEmpty())
-                {
-                    any = true;
-                    (void)mDelegate->applicationOpenFile(line.toStdString());
-                }
-            if (!any)
-                (void)mDelegate->applicationShouldHandleReopen(false);
-        };
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] { *buffer += socket->readAll(); });
-        connect(socket, &QLocalSocket::disconnected, this, finish);
-        // A launcher that already said everything and left.
-        if (socket->state() == QLocalSocket::UnconnectedState)
-            finish();
-    }
-}
 
 void ShellApplication::installSharedServices()
 {

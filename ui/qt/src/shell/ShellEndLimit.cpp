@@ -119,6 +119,11 @@ void ShellApplication::endRan()
 // stuck holds the process no longer than the limit, counted from the first
 // request to end. The agent's session is the agent's to end: it sees the
 // link go.
+bool ShellApplication::endAsked()
+{
+    return gEndLimited.load();
+}
+
 void ShellApplication::limitTheEnd(int status)
 {
     if (!gWatchRuns || gEndLimited.exchange(true))

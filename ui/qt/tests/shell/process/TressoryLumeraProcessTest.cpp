@@ -1,15 +1,26 @@
 // The program as a process under Xvfb, in the test's sandboxed home with
 // the real Typewarden: start-up to the main window, a second launch that
 // hands its paths to the running instance (whose temporary-fonts library
-// takes the fonts) and leaves, and the quit request ending the program
-// cleanly while the agent keeps running; a start that a folder or file of
+// takes the fonts) and leaves at its answer (a start that meets a program
+// ending is the program itself; one that meets an older program, which
+// does not answer, leaves after a bounded wait), and the quit request
+// ending the program cleanly while the agent keeps running; a start that a folder or file of
 // the user's stops shows the sentence that names it, and quits.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -305,4 +316,348 @@ TEST_F(TressoryLumeraProcessTest, AQuitDuringTheStartsWaitEndsItAndTheNextStartS
     ASSERT_TRUE(WaitForMainWindow(&next));
     next.Signal(SIGTERM);
     EXPECT_EQ(next.WaitForExit(30000), 0) << next.Output();
+}
+
+namespace
+{
+// The hand-over's socket in the test's runtime folder.
+std::string HandOverSocketPath()
+{
+    const fs::path folder = fs::path(::getenv("XDG_RUNTIME_DIR")) / "corvanta";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    return (folder / "TressoryLumera.socket").string();
+}
+
+ino_t InodeAt(const std::string& path)
+{
+    struct stat info = {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A hand-over message is whole at its empty line.
+bool IsWholeMessage(const std::string& text)
+{
+    return text == "\n" || (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0);
+}
+
+// All of the text to the peer; false when it has gone (no SIGPIPE).
+bool SendTo(int peer, const std::string& text)
+{
+    return ::send(peer, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+}
+
+// Whether the peer still holds its end of the connection.
+bool StillThere(int peer)
+{
+    pollfd ready{peer, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&ready, 1, 0) == 0 || (!(ready.revents & POLLHUP) && ::recv(peer, &byte, 1, MSG_PEEK) > 0);
+}
+
+// What the peer sends until it closes (or, with untilWhole, until the
+// message is whole); nullopt when neither comes in time, on an error, or
+// past a size no message reaches.
+std::optional<std::string> ReadFrom(int peer, int timeoutMs, bool untilWhole)
+{
+    std::string text;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    char chunk[4096];
+    while (peer >= 0 && text.size() < 65536 && !(untilWhole && IsWholeMessage(text)))
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready{peer, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) != 1)
+            return std::nullopt;
+        const ssize_t got = ::read(peer, chunk, sizeof(chunk));
+        // A reset ends the connection as a close does (a program that ended
+        // with it unread).
+        if (got <= 0)
+            return (got == 0 || errno == ECONNRESET) && !untilWhole ? std::optional<std::string>(text)
+                                                                     : std::nullopt;
+        text.append(chunk, size_t(got));
+    }
+    return untilWhole && IsWholeMessage(text) ? std::optional<std::string>(text) : std::nullopt;
+}
+
+class ScopedFd
+{
+public:
+    explicit ScopedFd(int fd = -1) : mFd(fd) {}
+    ~ScopedFd() { Reset(); }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int Get() const { return mFd; }
+    int Release()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
+    void Reset(int fd = -1)
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        mFd = fd;
+    }
+
+private:
+    int mFd;
+};
+
+// A stream socket bound (listening) or connected to the path.
+int UnixSocketAt(const std::string& path, bool listening)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return -1;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr* named = reinterpret_cast<const sockaddr*>(&address);
+    const bool made = listening ? ::bind(fd.Get(), named, sizeof(address)) == 0 && ::listen(fd.Get(), 8) == 0
+                                : ::connect(fd.Get(), named, sizeof(address)) == 0;
+    if (!made)
+        return -1;
+    return fd.Release();
+}
+
+// The test in the place of a program at the hand-over's socket: it listens
+// there (the file made anew, as a program started since makes its own), and
+// takes or closes as the program it stands for does.
+class StandInProgram
+{
+public:
+    StandInProgram() : mPath(HandOverSocketPath())
+    {
+        ::unlink(mPath.c_str());
+        mListener.Reset(UnixSocketAt(mPath, true));
+    }
+    ~StandInProgram() { Close(); }
+    bool Listening() const { return mListener.Get() >= 0; }
+    const std::string& Path() const { return mPath; }
+
+    // Whether a start connected in time; its connection waits unaccepted.
+    bool WaitForStart(int timeoutMs)
+    {
+        pollfd ready{mListener.Get(), POLLIN, 0};
+        return Listening() && ::poll(&ready, 1, timeoutMs) == 1;
+    }
+    // As a program's close does: the listener closed, its file removed, the
+    // connections waiting unaccepted reset.
+    void Close()
+    {
+        if (!Listening())
+            return;
+        mListener.Reset();
+        ::unlink(mPath.c_str());
+    }
+    // The start's connection accepted and read to its end, as an older
+    // program does, which answers nothing: what came; nullopt when the start
+    // did not leave in time.
+    std::optional<std::string> ReadUntilTheStartLeaves(int timeoutMs)
+    {
+        mPeer.Reset(::accept4(mListener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        return ReadFrom(mPeer.Get(), timeoutMs, false);
+    }
+
+    struct SPassedOn
+    {
+        std::optional<std::string> message;
+        std::optional<std::string> answer;  // to the program's close
+        bool startWaited = false;  // for the answer or the close
+        bool startLeft = false;
+        Clock::duration leftAfterTheAnswer{};
+    };
+    // Between the start and the program listening at `program`: the start's
+    // message passed on (then `sent` runs), the program's answer passed back
+    // (its close unanswered as a close), and how soon after the answer the
+    // start closed.
+    SPassedOn PassOn(const std::string& program, int timeoutMs, const std::function<void()>& sent = {})
+    {
+        SPassedOn passed;
+        mPeer.Reset(::accept4(mListener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        passed.message = ReadFrom(mPeer.Get(), timeoutMs, true);
+        const ScopedFd to(UnixSocketAt(program, false));
+        if (!passed.message || to.Get() < 0 || !SendTo(to.Get(), *passed.message))
+            return passed;
+        if (sent)
+            sent();
+        passed.answer = ReadFrom(to.Get(), timeoutMs, false);
+        // A start whose bound passed before the answer or the close came (a
+        // program whose turn came that late) has left as handed over.
+        passed.startWaited = StillThere(mPeer.Get());
+        if (passed.answer && passed.answer->empty())
+            mPeer.Reset();
+        if (!passed.answer || passed.answer->empty() || !passed.startWaited ||
+            !SendTo(mPeer.Get(), *passed.answer))
+            return passed;
+        const Clock::time_point answered = Clock::now();
+        passed.startLeft = ReadFrom(mPeer.Get(), timeoutMs, false).has_value();
+        passed.leftAfterTheAnswer = Clock::now() - answered;
+        return passed;
+    }
+
+private:
+    std::string mPath;
+    ScopedFd mListener;
+    ScopedFd mPeer;
+};
+
+// The running program's socket moved aside and the test listening in its
+// place, to go between each start and the program.
+struct SGoBetween
+{
+    SGoBetween() : moved(::rename(HandOverSocketPath().c_str(), Aside().c_str()) == 0) {}
+    ~SGoBetween() { ::unlink(Aside().c_str()); }
+    static std::string Aside() { return HandOverSocketPath() + ".aside"; }
+    bool Ready() const { return moved && between.Listening(); }
+
+    const bool moved;  // before the stand-in makes its socket
+    StandInProgram between;
+};
+}  // namespace
+
+// A start meeting a program that is ending (its socket still listens, but
+// the program reads no more and then closes it): the start becomes the
+// program and shows its window, whether the close comes as it connects or
+// after its message is sent. It did take its message as handed over and
+// leave, and the user had no window.
+TEST_F(TressoryLumeraProcessTest, AStartMeetingAnEndingProgramShowsItsOwnWindow)
+{
+    for (const int closeAfterMs : {0, 300})
+    {
+        SCOPED_TRACE("closed " + std::to_string(closeAfterMs) + " ms after the connect");
+        StandInProgram ending;
+        ASSERT_TRUE(ending.Listening()) << ending.Path();
+        ProgramProcess start;
+        ASSERT_TRUE(start.Start({}));
+        ASSERT_TRUE(ending.WaitForStart(30000)) << start.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(closeAfterMs));
+        ending.Close();
+        ASSERT_TRUE(WaitForMainWindow(&start));
+        // It listens in its turn: the next start hands over to it.
+        ProgramProcess next;
+        ASSERT_TRUE(next.Start({}));
+        EXPECT_EQ(next.WaitForExit(15000), 0) << next.Output();
+        EXPECT_FALSE(start.HasExited());
+        start.Signal(SIGTERM);
+        EXPECT_EQ(start.WaitForExit(30000), 0) << start.Output();
+    }
+}
+
+// A start meeting an older program, which reads the message to the start's
+// leaving and answers nothing: the start sends the message as before and
+// leaves with status 0 after its bounded wait, and shows no window.
+TEST_F(TressoryLumeraProcessTest, AStartMeetingAnOlderProgramHandsOverAndLeaves)
+{
+    StandInProgram older;
+    ASSERT_TRUE(older.Listening()) << older.Path();
+    const std::string font = FmTestMakeTempFolder("opened") + "/Sample.otf";
+    ProgramProcess start;
+    ASSERT_TRUE(start.Start({font}));
+    ASSERT_TRUE(older.WaitForStart(30000)) << start.Output();
+    const auto connected = std::chrono::steady_clock::now();
+    EXPECT_EQ(older.ReadUntilTheStartLeaves(10000), std::optional<std::string>(font + "\n\n")) << start.Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - connected, std::chrono::seconds(5));
+    EXPECT_EQ(start.WaitForExit(5000), 0) << start.Output();
+    EXPECT_EQ(ProgramWindowsShown(Display(), start.Pid()), 0u) << WindowsOnScreen();
+    EXPECT_EQ(MainWindows(Display()), 0u) << WindowsOnScreen();
+}
+
+// A start handed to the running program leaves at the program's answer,
+// with paths and without (the reopen event), and the program's window
+// stays the one on screen. The test passes the message and the answer
+// between the two, to time the start's leave from the answer: one that
+// did not take it would wait its whole bound.
+TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnswer)
+{
+    ProgramProcess running;
+    ASSERT_TRUE(StartToMainWindow(running));
+    SGoBetween go;
+    ASSERT_TRUE(go.Ready()) << go.between.Path();
+    const std::string font = FmTestMakeTempFolder("opened") + "/Missing.otf";
+    for (const std::vector<std::string>& words : {std::vector<std::string>{}, std::vector<std::string>{font}})
+    {
+        SCOPED_TRACE(words.empty() ? "the reopen event" : "a path");
+        ProgramProcess start;
+        ASSERT_TRUE(start.Start(words));
+        ASSERT_TRUE(go.between.WaitForStart(30000)) << start.Output();
+        const StandInProgram::SPassedOn passed = go.between.PassOn(SGoBetween::Aside(), 10000);
+        EXPECT_EQ(passed.message, std::optional<std::string>(words.empty() ? "\n" : font + "\n\n"));
+        ASSERT_TRUE(passed.answer && !passed.answer->empty()) << running.Output();
+        if (passed.startWaited)
+        {
+            EXPECT_TRUE(passed.startLeft) << start.Output();
+            EXPECT_LT(passed.leftAfterTheAnswer, std::chrono::milliseconds(1500));
+        }
+        EXPECT_EQ(start.WaitForExit(15000), 0) << start.Output();
+        EXPECT_FALSE(running.HasExited()) << running.Output();
+        EXPECT_EQ(MainWindowProcess(), running.Pid()) << WindowsOnScreen();
+    }
+    running.Signal(SIGTERM);
+    EXPECT_EQ(running.WaitForExit(30000), 0) << running.Output();
+}
+
+// A start during a quit: the program, stopped, is asked to quit and sent a
+// start's message, then goes on. It closes the start's connection
+// unanswered, and the start shows its own window; the program had answered
+// (the quit's turn came after the message's) and ended, and the user had
+// no window. On a machine so loaded that the program's turn comes after the
+// start's bound, the start has left as handed over.
+TEST_F(TressoryLumeraProcessTest, AStartDuringAQuitShowsItsOwnWindow)
+{
+    ProgramProcess quitting;
+    ASSERT_TRUE(StartToMainWindow(quitting));
+    SGoBetween go;
+    ASSERT_TRUE(go.Ready()) << go.between.Path();
+    ProgramProcess start;
+    ASSERT_TRUE(start.Start({}));
+    ASSERT_TRUE(go.between.WaitForStart(30000)) << start.Output();
+    ASSERT_TRUE(FmStopProcess(quitting.Pid()));
+    quitting.Signal(SIGTERM);
+    const StandInProgram::SPassedOn passed =
+        go.between.PassOn(SGoBetween::Aside(), 10000, [&] { quitting.Signal(SIGCONT); });
+    EXPECT_EQ(passed.answer, std::optional<std::string>("")) << quitting.Output();
+    EXPECT_EQ(quitting.WaitForExit(10000), 0) << quitting.Output();
+    if (!passed.startWaited)
+    {
+        // Its bound passed before the program's turn came (a loaded machine).
+        EXPECT_EQ(start.WaitForExit(15000), 0) << start.Output();
+        return;
+    }
+    ASSERT_TRUE(WaitForMainWindow(&start));
+    EXPECT_EQ(MainWindowProcess(), start.Pid()) << WindowsOnScreen();
+    start.Signal(SIGTERM);
+    EXPECT_EQ(start.WaitForExit(30000), 0) << start.Output();
+}
+
+// A program's quit removes its socket, but not one a program started since
+// made in its place (it did, and no later start found the program running).
+TEST_F(TressoryLumeraProcessTest, AQuitLeavesTheSocketOfAProgramStartedSince)
+{
+    for (const bool replaced : {false, true})
+    {
+        SCOPED_TRACE(replaced ? "a socket made since" : "its own socket");
+        ProgramProcess program;
+        ASSERT_TRUE(StartToMainWindow(program));
+        const std::string path = HandOverSocketPath();
+        ASSERT_NE(InodeAt(path), 0u);
+        std::optional<StandInProgram> since;
+        if (replaced)
+            since.emplace();
+        const ino_t before = InodeAt(path);
+        const size_t logged = ProgramLog().size();
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
+        // An end the limit cut short (on a loaded machine) leaves its own
+        // socket, which the next start's socket replaces.
+        const bool cutShort = ProgramLog().find("The program's end waited", logged) != std::string::npos;
+        if (replaced || !cutShort)
+        {
+            EXPECT_EQ(InodeAt(path), replaced ? before : 0) << path << "\n" << Tail(ProgramLog());
+        }
+    }
 }
