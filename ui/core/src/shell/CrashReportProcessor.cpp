@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <thread>
 
 #include "CoreAgentController.h"
@@ -140,41 +142,22 @@ size_t NextLineBeginningWith(std::string_view text, size_t from, std::string_vie
 }
 
 // The whole file, read into a buffer the thread keeps from one report to
-// the next (grown, never zero-filled); the view lasts until the next read.
-// Opened without waiting: anything may lie under a report's name in the
-// user's folder.
+// the next; a report larger than the buffer spills into a string the thread
+// keeps too. The view lasts until the next read. Anything may lie under a
+// report's name in the user's folder: only a regular file within the bound
+// is read, and a FIFO is not waited for.
 bool ReadWhole(const std::string& path, std::string_view& text)
 {
-    thread_local std::unique_ptr<char[]> buffer;
-    thread_local size_t capacity = 0;
-    const int fd = GOpenSmallFile(AT_FDCWD, path.c_str());
-    if (fd < 0)
+    // A report is some hundred KB: most fit in one read.
+    constexpr size_t kBufferBytes = 512 * 1024;
+    thread_local const std::unique_ptr<char[]> buffer(new char[kBufferBytes]);
+    thread_local std::string spill;
+    const std::optional<std::string_view> read =
+        GReadSmallFile(GOpenSmallFile(AT_FDCWD, path.c_str()), CrashReportProcessor::kMaxReportBytes,
+                       std::span<char>(buffer.get(), kBufferBytes), spill);
+    if (!read)
         return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<unsigned long long>(info.st_size) > CrashReportProcessor::kMaxReportBytes)
-    {
-        ::close(fd);
-        return false;
-    }
-    const size_t size = size_t(info.st_size);
-    if (size > capacity)
-    {
-        buffer.reset(new char[size]);
-        capacity = size;
-    }
-    size_t done = 0;
-    while (done < size)
-    {
-        const ssize_t n = ::read(fd, buffer.get() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    text = std::string_view(buffer.get(), done);
+    text = *read;
     return true;
 }
 
