@@ -11,6 +11,7 @@
 
 #include "GLibXML.h"
 #include "GLogger.h"
+#include "GSmallFile.h"
 
 namespace
 {
@@ -36,28 +37,15 @@ struct SFd
 // wait on a FIFO) when it has at most maxBytes, and its status.
 std::optional<std::string> ReadSmallFile(int folder, const std::string& name, size_t maxBytes, struct stat& st)
 {
-    SFd file;
-    file.fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<unsigned long long>(st.st_size) > maxBytes)
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::string bytes;
-    char buffer[64 * 1024];
-    for (;;)
+    if (::fstat(fd, &st) != 0)
     {
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
-        // Grown since the status was taken: a writer is at it.
-        if (bytes.size() > maxBytes)
-            return std::nullopt;
+        (void)::close(fd);
+        return std::nullopt;
     }
-    return bytes;
+    return GReadSmallFile(fd, maxBytes);
 }
 }  // namespace
 
