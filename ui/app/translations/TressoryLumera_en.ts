@@ -764,6 +764,10 @@
         <translation>The previews were not printed.</translation>
     </message>
     <message>
+        <source>PreviewPictureNotWritten</source>
+        <translation>The preview's picture was not saved.</translation>
+    </message>
+    <message>
         <source>PreviewPrintNotStartedFormat</source>
         <translation>The print on {0} could not start. Check that the printer is set up and on, then print again.</translation>
     </message>
