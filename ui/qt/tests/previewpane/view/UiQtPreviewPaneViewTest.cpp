@@ -598,10 +598,12 @@ private slots:
         for (const auto& c : cases)
         {
             const std::string folder = c.folder.toStdString();
-            PreviewPictureMimeData data(picture, [folder](const QByteArray& png, QString& reason)
-                                        { return PreviewPictureMimeData::writePicture(folder, "Deja/Sans", png, reason); });
+            PreviewPictureMimeData data(
+                picture, [folder](const QByteArray& png, QString& reason)
+                { return PreviewPictureMimeData::writePicture(folder, "Deja/Sans", png, reason); });
             {
-                const FmScopedFault fault(kFmFaultWrite, c.injected != 0 ? 1 : 0, c.injected, temp.path().toStdString());
+                const FmScopedFault fault(kFmFaultWrite, c.injected != 0 ? 1 : 0, c.injected,
+                                          temp.path().toStdString());
                 QVERIFY2(data.urls().isEmpty(), c.name);
             }
             QVERIFY(data.data("text/uri-list").isEmpty());
@@ -633,7 +635,8 @@ private slots:
         picture.fill(Qt::red);
         QTemporaryDir folder;
         const std::string target = folder.path().toStdString();
-        const auto into = [](std::string dir) {
+        const auto into = [](std::string dir)
+        {
             return [dir](const QByteArray& png, QString& reason)
             { return PreviewPictureMimeData::writePicture(dir, "Deja/Sans", png, reason); };
         };

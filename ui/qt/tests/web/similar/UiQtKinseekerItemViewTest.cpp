@@ -345,11 +345,15 @@ private slots:
             QString reason;        // empty: no alert
         } cases[] = {
             {"promised into a folder", temp.path(), {}, {}},
-            {"promised into a missing folder", missing, {},
+            {"promised into a missing folder",
+             missing,
+             {},
              missing + "/Deja Sans.png was not written: No such file or directory. Check that its folder can be "
                        "written, then print again."},
             {"linked from the runtime folder", {}, {}, {}},
-            {"linked from a runtime folder that is a file", {}, plainFile,
+            {"linked from a runtime folder that is a file",
+             {},
+             plainFile,
              plainFile + "/corvanta was not written: Not a directory. Check that its folder can be written, then "
                          "print again."},
             {"not asked for", "-", {}, {}},
@@ -370,7 +374,8 @@ private slots:
                     if (c.promisedInto.isEmpty())
                         gotFile = data.urls().size() == 1;
                     else if (c.promisedInto != "-")
-                        gotFile = f.view.namesOfPromisedFilesDroppedAtDestination(c.promisedInto.toStdString()).size() == 1;
+                        gotFile =
+                            f.view.namesOfPromisedFilesDroppedAtDestination(c.promisedInto.toStdString()).size() == 1;
                     alertsDuringTheDrag = alerts->shown.size();
                 });
             const QPointF control = Centre(f.cell().getPreviewImageDragInitiateRect());
