@@ -586,14 +586,14 @@ private slots:
         } cases[] = {
             {"missing folder", temp.path() + "/missing", 0,
              temp.path() + "/missing/Deja-Sans.png was not written: No such file or directory. Check that its "
-                           "folder can be written, then print again."},
+                           "folder can be written, then try again."},
             {"a file, not a folder", plainFile, 0,
              plainFile + "/Deja-Sans.png was not written: Not a directory. Check that its folder can be written, "
-                         "then print again."},
+                         "then try again."},
             {"disk full", sound, ENOSPC, sound + "/Deja-Sans.png was not written: its disk is full ("},
             {"I/O error", sound, EIO,
              sound + "/Deja-Sans.png was not written: Input/output error. Check that its folder can be written, "
-                     "then print again."},
+                     "then try again."},
         };
         for (const auto& c : cases)
         {
@@ -609,8 +609,8 @@ private slots:
             QVERIFY(data.data("text/uri-list").isEmpty());
             if (c.injected == ENOSPC)
                 QVERIFY2(data.failureReason().startsWith(c.reason) &&
-                             data.failureReason().endsWith("Make room on it or choose a file on another disk, then "
-                                                           "print again."),
+                             data.failureReason().endsWith("Make room on it or choose a place on another disk, then "
+                                                           "try again."),
                          qPrintable(data.failureReason()));
             else
                 QCOMPARE(data.failureReason(), c.reason);

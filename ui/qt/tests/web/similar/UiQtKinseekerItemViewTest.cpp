@@ -349,13 +349,13 @@ private slots:
              missing,
              {},
              missing + "/Deja Sans.png was not written: No such file or directory. Check that its folder can be "
-                       "written, then print again."},
+                       "written, then try again."},
             {"linked from the runtime folder", {}, {}, {}},
             {"linked from a runtime folder that is a file",
              {},
              plainFile,
              plainFile + "/corvanta was not written: Not a directory. Check that its folder can be written, then "
-                         "print again."},
+                         "try again."},
             {"not asked for", "-", {}, {}},
         };
         const QByteArray sandboxRuntime = qgetenv("XDG_RUNTIME_DIR");
