@@ -753,15 +753,19 @@
     </message>
     <message>
         <source>PrintFileDiskFullFormat</source>
-        <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a file on another disk, then print again.</translation>
+        <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a place on another disk, then try again.</translation>
     </message>
     <message>
         <source>PrintFileNotWrittenFormat</source>
-        <translation>{0} was not written: {1}. Check that its folder can be written, then print again.</translation>
+        <translation>{0} was not written: {1}. Check that its folder can be written, then try again.</translation>
     </message>
     <message>
         <source>PreviewPrintFailed</source>
         <translation>The previews were not printed.</translation>
+    </message>
+    <message>
+        <source>PreviewPictureNotWritten</source>
+        <translation>The preview's picture was not saved.</translation>
     </message>
     <message>
         <source>PreviewPrintNotStartedFormat</source>

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -135,8 +136,13 @@ TEST_F(PreviewImageFileTest, FailsWithoutBytesOrFolder)
 {
     std::string written = "untouched";
     EXPECT_NE(PreviewImageFile::writeFileToDestination(mFolder.string(), "N", {}, &written), 0u);
-    EXPECT_NE(PreviewImageFile::writeFileToDestination((mFolder / "missing").string(), "N", mPng, &written), 0u);
+    SPreviewImageFailure failure;
+    EXPECT_NE(PreviewImageFile::writeFileToDestination((mFolder / "missing").string(), "N", mPng, &written, &failure),
+              0u);
     EXPECT_EQ(written, "untouched");
+    // The alert's reason: the file meant and the OS's error.
+    EXPECT_EQ(failure.path, (mFolder / "missing" / "N.png").string());
+    EXPECT_EQ(failure.osError, ENOENT);
 }
 
 TEST_F(PreviewImageFileTest, DragFoldersArePrivateAndNew)

@@ -11,8 +11,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "ExportFailureAlert.h"
 #include "GLocalizedStrings.h"
-#include "IAlertPresenter.h"
 #include "PrintedFile.h"
 
 namespace
@@ -201,12 +201,5 @@ bool PreviewPrintView::PaintOn(QPagedPaintDevice& device, int resolution, IPrevi
 
 void PreviewPrintView::Alert(const QString& reason)
 {
-    const std::shared_ptr<IAlertPresenter> alerts = GAlertPresenter::Get();
-    if (!alerts)
-        return;
-    SAlert alert;
-    alert.style = SAlert::kStyle_Warning;
-    alert.messageText = GLocalizedStrings::Get("PreviewPrintFailed");
-    alert.informativeText = reason.toStdString();
-    alerts->BeginSheet(alert, mWindow.data(), [](int) {});
+    ExportFailureAlert::show("PreviewPrintFailed", reason, mWindow.data());
 }

@@ -5,12 +5,14 @@
 #include <QDrag>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "FontManagerAlgorithms.h"
 #include "FontPreviewCell.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "MainWindowController.h"
+#include "PictureDragAlert.h"
 #include "PreviewCellPainters.h"
 #include "PreviewListControls.h"
 #include "PreviewPagination.h"
@@ -221,10 +223,12 @@ Qt::DropAction PreviewListView::RunDrag(QMimeData* data, const QImage& image, Qt
     if (mControlDragRunner)
     {
         const Qt::DropAction action = mControlDragRunner(data);
+        const QString unwritten = PictureDragAlert::reasonOf(data);
         delete data;
+        PictureDragAlert::tell(unwritten, window());
         return action;
     }
-    auto* drag = new QDrag(this);
+    QPointer<QDrag> drag = new QDrag(this);
     drag->setMimeData(data);
     if (!image.isNull())
     {
@@ -232,7 +236,11 @@ Qt::DropAction PreviewListView::RunDrag(QMimeData* data, const QImage& image, Qt
         // The image's centre under the pointer.
         drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2));
     }
-    return drag->exec(actions, Qt::CopyAction);
+    const Qt::DropAction action = drag->exec(actions, Qt::CopyAction);
+    // The drag (and its data) is only deleted later: the drop is over, so
+    // an unwritten picture file can be told now.
+    PictureDragAlert::tell(drag ? PictureDragAlert::reasonOf(drag->mimeData()) : QString(), window());
+    return action;
 }
 
 void PreviewListView::StartControlDrag(const QPoint& position)

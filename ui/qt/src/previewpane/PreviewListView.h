@@ -9,8 +9,9 @@
 // ended where the pointer is when the drag returns), the text handle
 // (text/rtf, text/html and text/plain of the row's preview text) and the
 // image handle (PreviewPictureMimeData: image/png and a text/uri-list to
-// the PNG written into a private folder when a drop first asks for it). In
-// thumbnail mode no control reacts.
+// the PNG written into a private folder when a drop first asks for it; a
+// file that could not be written is told in an alert once the drag is
+// over). In thumbnail mode no control reacts.
 //
 // Printing: PreviewListPrintSource is the list as the main window's
 // printer sees it: a copy of the shown fonts laid out at the page's width,

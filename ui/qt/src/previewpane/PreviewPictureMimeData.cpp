@@ -1,8 +1,12 @@
 #include "PreviewPictureMimeData.h"
 
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QFileInfo>
 
 #include "CoreAgentController.h"
+#include "FileWriteReason.h"
 #include "PreviewImageFile.h"
 
 namespace
@@ -10,6 +14,12 @@ namespace
 const char* const kPngType = "image/png";
 const char* const kImageType = "application/x-qt-image";
 const char* const kUriListType = "text/uri-list";
+
+QString Reason(const SPreviewImageFailure& failure)
+{
+    const QString path = QString::fromStdString(failure.path);
+    return FileWriteReason::forError(path, failure.osError, QFileInfo(path).absolutePath());
+}
 }  // namespace
 
 PreviewPictureMimeData::PreviewPictureMimeData(QImage picture, FWriter writer)
@@ -51,7 +61,7 @@ QVariant PreviewPictureMimeData::retrieveData(const QString& mimeType, QMetaType
     {
         ++mWrites;
         mUrls.emplace();
-        if (const std::optional<std::string> path = mWriter ? mWriter(Png()) : std::nullopt)
+        if (const std::optional<std::string> path = mWriter ? mWriter(Png(), mFailure) : std::nullopt)
             mUrls->push_back(QUrl::fromLocalFile(QString::fromStdString(*path)));
     }
     if (mUrls->isEmpty())
@@ -75,18 +85,16 @@ QByteArray PreviewPictureMimeData::pngBytes(const QImage& image)
 }
 
 std::optional<std::string> PreviewPictureMimeData::writePicture(const std::string& folder, const std::string& fontName,
-                                                                const QByteArray& png)
+                                                                const QByteArray& png, QString& reason)
 {
-    if (png.isEmpty())
-    {
-        CoreAgentController::logString("The preview picture of " + fontName + " has no PNG data; no file written");
-        return std::nullopt;
-    }
     const std::vector<TByte> bytes(png.begin(), png.end());
     std::string written;
-    if (PreviewImageFile::writeFileToDestination(folder, fontName, bytes, &written) != 0)
+    SPreviewImageFailure failure;
+    if (PreviewImageFile::writeFileToDestination(folder, fontName, bytes, &written, &failure) != 0)
     {
-        CoreAgentController::logString("The preview picture of " + fontName + " could not be written into " + folder);
+        CoreAgentController::logString("The preview picture of " + fontName + " could not be written into " + folder +
+                                       (bytes.empty() ? " (no PNG data)" : ""));
+        reason = Reason(failure);
         return std::nullopt;
     }
     return written;
@@ -94,11 +102,19 @@ std::optional<std::string> PreviewPictureMimeData::writePicture(const std::strin
 
 PreviewPictureMimeData::FWriter PreviewPictureMimeData::privateFolderWriter(const std::string& fontName)
 {
-    return [fontName](const QByteArray& png) -> std::optional<std::string>
+    return [fontName](const QByteArray& png, QString& reason) -> std::optional<std::string>
     {
         std::string folder;
-        if (PreviewImageFile::makePrivateDragFolder(&folder) != 0)
+        SPreviewImageFailure failure;
+        if (PreviewImageFile::makePrivateDragFolder(&folder, &failure) != 0)
+        {
+            reason = Reason(failure);
             return std::nullopt;
-        return writePicture(folder, fontName, png);
+        }
+        const std::optional<std::string> written = writePicture(folder, fontName, png, reason);
+        // The folder was made for this file alone: without it, nothing is left.
+        if (!written)
+            (void)::rmdir(folder.c_str());
+        return written;
     };
 }

@@ -7,7 +7,8 @@
 // field) never need the file, and a drag that is cancelled leaves none.
 // Later reads give the same URL; a file that could not be written gives an
 // empty list (and the failure is logged), so a drop never names a file
-// that is not there.
+// that is not there, and failureReason() says why for the alert the drag's
+// end shows (PictureDragAlert).
 //
 // The usual writer makes a new private folder (0700, in the runtime
 // folder) and writes "<name>.png" there, never replacing a file (see
@@ -27,8 +28,8 @@ class PreviewPictureMimeData : public QMimeData
 {
 public:
     // Writes the PNG bytes and answers the file's path; nullopt when it
-    // could not.
-    typedef std::function<std::optional<std::string>(const QByteArray& png)> FWriter;
+    // could not, with the sentence saying why in reason.
+    typedef std::function<std::optional<std::string>(const QByteArray& png, QString& reason)> FWriter;
 
     PreviewPictureMimeData(QImage picture, FWriter writer);
     // The picture written into a new private folder under the font's name.
@@ -38,13 +39,17 @@ public:
     bool hasFormat(const QString& mimeType) const override;
     // How many times the file was asked to be written (at most once).
     int writes() const { return mWrites; }
+    // Why the file a reader asked for was not written; empty when it was
+    // or was never asked for.
+    const QString& failureReason() const { return mFailure; }
 
     // The PNG bytes of the image; empty for a null image or a failed encoding.
     static QByteArray pngBytes(const QImage& image);
     // Writes the bytes into the folder under the font's name; nullopt,
-    // logged, when there are no bytes or the file cannot be written.
+    // logged and worded in reason, when there are no bytes or the file
+    // cannot be written.
     static std::optional<std::string> writePicture(const std::string& folder, const std::string& fontName,
-                                                   const QByteArray& png);
+                                                   const QByteArray& png, QString& reason);
     // A writer into a new private folder.
     static FWriter privateFolderWriter(const std::string& fontName);
 
@@ -59,4 +64,5 @@ private:
     mutable std::optional<QByteArray> mPng;
     mutable std::optional<QList<QUrl>> mUrls;
     mutable int mWrites = 0;
+    mutable QString mFailure;
 };

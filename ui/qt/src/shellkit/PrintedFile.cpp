@@ -1,25 +1,17 @@
 #include "PrintedFile.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <QFileInfo>
-#include <QLocale>
 
-#include "GLocalizedStrings.h"
+#include "FileWriteReason.h"
 #include "PrintedFileDevice.h"
 
 namespace
 {
-QString Localized(const char* key)
-{
-    return QString::fromStdString(GLocalizedStrings::Get(key));
-}
-
 // The file meant: the one a link under the name points to, else the name.
 QString Resolved(const QString& path)
 {
@@ -40,15 +32,6 @@ mode_t ModeFor(const std::string& path)
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-// The room left for this user on the disk holding the folder; -1 unknown.
-qint64 RoomIn(const QString& folder)
-{
-    struct statvfs disk;
-    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
-        return -1;
-    return static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize);
 }
 }  // namespace
 
@@ -128,21 +111,9 @@ bool PrintedFile::write(const QByteArray& bytes)
 
 void PrintedFile::Fail(int error)
 {
-    if (error == 0)
-        error = EIO;
     mDevice.reset();
     // The temporary goes first: the room it took is free again, and the
     // alert names what the disk really has.
     mFile.Discard();
-    if (error == ENOSPC || error == EDQUOT)
-    {
-        const qint64 room = RoomIn(QFileInfo(Resolved(mPath)).absolutePath());
-        mReason = Localized("PrintFileDiskFullFormat")
-                      .replace("{0}", mPath)
-                      .replace("{1}", QLocale().formattedDataSize(std::max<qint64>(room, 0)));
-    }
-    else
-        mReason = Localized("PrintFileNotWrittenFormat")
-                      .replace("{0}", mPath)
-                      .replace("{1}", QString::fromLocal8Bit(std::strerror(error)));
+    mReason = FileWriteReason::forError(mPath, error, QFileInfo(Resolved(mPath)).absolutePath());
 }

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <utility>
 
 #include "CoreAgentController.h"
 #include "FontManagerAlgorithms.h"
@@ -15,6 +16,7 @@
 #include "FontPreviewController.h"
 #include "FontProxies.h"
 #include "GQtActivationImages.h"
+#include "PictureDragAlert.h"
 #include "PreviewCellPainters.h"
 #include "PreviewPictureMimeData.h"
 #include "PreviewListControls.h"
@@ -171,6 +173,7 @@ void KinseekerItemView::mousePressEvent(QMouseEvent* event)
         return;
     mButtonDown = true;
     mDragStarted = false;
+    mPictureNotWritten.clear();
     if (!mFontProxy)
         return;
     // The hit areas of the row as it is drawn now.
@@ -297,6 +300,7 @@ void KinseekerItemView::RunDrag(QMimeData* data, const QPixmap& picture, const Q
     {
         mLastDragData = std::move(owned);
         mDragRunner(*mLastDragData, picture);
+        SetPictureNotWritten(PictureDragAlert::reasonOf(mLastDragData.get()));
     }
     else
     {
@@ -306,6 +310,7 @@ void KinseekerItemView::RunDrag(QMimeData* data, const QPixmap& picture, const Q
         drag.setPixmap(picture);
         drag.setHotSpot(hotSpot);
         (void)drag.exec(Qt::CopyAction);
+        SetPictureNotWritten(PictureDragAlert::reasonOf(drag.mimeData()));
     }
     draggedImageEndedAt(QCursor::pos());
 }
@@ -333,7 +338,15 @@ void KinseekerItemView::draggedImageEndedAt(const QPoint& screenPoint)
             mDelegate->setFloatingTransparencyTransitionsLock(false);
         mPreviewImageControlDragInProcess = false;
         mPreviewImage = QImage();
+        // The drop is over: an alert now cannot break it.
+        PictureDragAlert::tell(std::exchange(mPictureNotWritten, QString()), window());
     }
+}
+
+void KinseekerItemView::SetPictureNotWritten(const QString& reason)
+{
+    if (!reason.isEmpty())
+        mPictureNotWritten = reason;
 }
 
 void KinseekerItemView::EndDragStates()
@@ -343,6 +356,8 @@ void KinseekerItemView::EndDragStates()
     mFloatingPreviewControlDragInProcess = false;
     mPreviewImageControlDragInProcess = false;
     mPreviewImage = QImage();
+    // No drag ran: nothing to tell.
+    mPictureNotWritten.clear();
 }
 
 void KinseekerItemView::mouseReleaseEvent(QMouseEvent* event)
@@ -367,7 +382,9 @@ std::vector<std::string> KinseekerItemView::namesOfPromisedFilesDroppedAtDestina
 {
     if (mPreviewImageControlDragInProcess)
     {
-        const std::optional<std::string> path = writeFileToDestination(folder);
+        QString reason;
+        const std::optional<std::string> path = writeFileToDestination(folder, reason);
+        SetPictureNotWritten(reason);
         return path ? std::vector<std::string>{*path} : std::vector<std::string>{};
     }
     if (mFontProxy && mExport)
@@ -375,8 +392,8 @@ std::vector<std::string> KinseekerItemView::namesOfPromisedFilesDroppedAtDestina
     return {};
 }
 
-std::optional<std::string> KinseekerItemView::writeFileToDestination(const std::string& folder)
+std::optional<std::string> KinseekerItemView::writeFileToDestination(const std::string& folder, QString& reason)
 {
     return PreviewPictureMimeData::writePicture(folder, mPreviewFontName,
-                                                PreviewPictureMimeData::pngBytes(mPreviewImage));
+                                                PreviewPictureMimeData::pngBytes(mPreviewImage), reason);
 }

@@ -10,7 +10,9 @@
 // - the preview as a picture (PreviewPictureMimeData): image/png and a
 //   text/uri-list naming a PNG file written, when a reader first asks, into
 //   a private folder under the font's display name (never replacing a
-//   file); a file that cannot be written gives no URL;
+//   file); a file that cannot be written gives no URL, and once the drag
+//   is over an alert says why (so does a promised file a drop into a
+//   folder asked for);
 // - a floating preview, "application/x-corvanta-floating-preview", opened
 //   where the pointer is when the drag ends.
 // Setting no font keeps the font shown; without a font nothing is drawn
@@ -109,8 +111,8 @@ public:
     // picture drag; for a font drag the font is exported and none named.
     std::vector<std::string> namesOfPromisedFilesDroppedAtDestination(const std::string& folder);
     // Writes the picture as "<name>.png" (or the first free "<name><i>.png");
-    // nullopt, logged, when it cannot.
-    std::optional<std::string> writeFileToDestination(const std::string& folder);
+    // nullopt, logged and worded in reason, when it cannot.
+    std::optional<std::string> writeFileToDestination(const std::string& folder, QString& reason);
     // The end of a drag at a point in screen coordinates.
     void draggedImageEndedAt(const QPoint& screenPoint);
 
@@ -140,6 +142,8 @@ private:
     void StartDrag(const QPoint& position);
     void RunDrag(QMimeData* data, const QPixmap& picture, const QPoint& hotSpot);
     void EndDragStates();
+    // Keeps a reason for the drag's end; an empty one changes nothing.
+    void SetPictureNotWritten(const QString& reason);
 
     KinseekerPreviewCell mPreviewCell;
     std::shared_ptr<FontProxy> mFontProxy;
@@ -153,6 +157,9 @@ private:
     FDragRunner mDragRunner;
     bool mButtonDown = false;
     bool mDragStarted = false;
+    // Why the picture's file a drop asked for was not written; told when
+    // the drag ends.
+    QString mPictureNotWritten;
     EDrag mRunningDrag = kDrag_None;
     std::unique_ptr<QMimeData> mLastDragData;
     QPixmap mLastDragPixmap;

@@ -6,8 +6,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "ExportFailureAlert.h"
 #include "GLocalizedStrings.h"
-#include "IAlertPresenter.h"
 #include "PrintedFile.h"
 
 WebPagePrint::WebPagePrint(QWebEngineView* view) : QObject(view), mView(view)
@@ -109,12 +109,6 @@ void WebPagePrint::Finish(bool ok, const QString& reason)
 
 void WebPagePrint::Refuse(const QString& reason)
 {
-    const std::shared_ptr<IAlertPresenter> alerts = GAlertPresenter::Get();
-    if (!alerts || !mView)
-        return;
-    SAlert alert;
-    alert.style = SAlert::kStyle_Warning;
-    alert.messageText = GLocalizedStrings::Get("WebPagePrintFailed");
-    alert.informativeText = reason.toStdString();
-    alerts->BeginSheet(alert, mView->window(), [](int) {});
+    if (mView)
+        ExportFailureAlert::show("WebPagePrintFailed", reason, mView->window());
 }

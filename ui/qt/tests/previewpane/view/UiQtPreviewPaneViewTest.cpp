@@ -22,12 +22,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <map>
 #include <unistd.h>
 #include <memory>
 
 #include "FloatingPreviewContent.h"
 #include "FloatingPreviewPainter.h"
+#include "FmFaultInjection.h"
 #include "FmTestSandbox.h"
 #include "FontPreviewCell.h"
 #include "FontPreviewController.h"
@@ -37,6 +39,7 @@
 #include "GQtLocalizedStrings.h"
 #include "GQtMainThread.h"
 #include "GUserDefaults.h"
+#include "IAlertPresenter.h"
 #include "IPreviewActivationBridge.h"
 #include "LibraryProxies.h"
 #include "PreviewActivationInfo.h"
@@ -44,6 +47,7 @@
 #include "PreviewConfigPanel.h"
 #include "PreviewListControls.h"
 #include "PreviewListView.h"
+#include "PictureDragAlert.h"
 #include "PreviewPaneView.h"
 #include "PreviewPagination.h"
 #include "PreviewPictureMimeData.h"
@@ -215,6 +219,26 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton b
 QPointF Centre(const SPreviewRect& rect)
 {
     return {rect.x + rect.width / 2, rect.y + rect.height / 2};
+}
+
+// Records the alerts asked for, with their window; shows none.
+class RecordingAlerts : public IAlertPresenter
+{
+public:
+    int RunModal(const SAlert& alert) override
+    {
+        shown.push_back({alert, nullptr});
+        return 0;
+    }
+    void BeginSheet(const SAlert& alert, void* window, FDone) override { shown.push_back({alert, window}); }
+    std::vector<std::pair<SAlert, void*>> shown;
+};
+
+// The private drag folders left in the runtime folder.
+QStringList DragFolders()
+{
+    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/corvanta")
+        .entryList({"preview-drag-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 // The pane's floating previews, as the window gives them to it.
@@ -476,6 +500,132 @@ private slots:
         QVERIFY(ink);
     }
 
+    // A drop that asks for the picture's file when the runtime folder's
+    // disk is full gets no file, and once the drag is over (not inside it)
+    // the window gets one warning naming the disk as full; no folder is
+    // left behind. A written file, a cancelled drag and a drop that took
+    // only the image say nothing, full disk or not.
+    void aPictureFileNotWrittenIsToldOnceTheDragIsOver()
+    {
+        const struct
+        {
+            const char* name;
+            bool full;
+            bool readsList;
+            size_t alerts;
+        } cases[] = {
+            {"written", false, true, 0},
+            {"cancelled", false, false, 0},
+            {"image only, disk full", true, false, 0},
+            {"disk full", true, true, 1},
+        };
+        const std::string runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+        QVERIFY(!runtime.empty());
+        for (const auto& c : cases)
+        {
+            const auto alerts = std::make_shared<RecordingAlerts>();
+            GAlertPresenter::Install(alerts);
+            const QStringList foldersBefore = DragFolders();
+            QList<QUrl> urls;
+            size_t alertsDuringTheDrag = 0;
+            List()->setControlDragRunner(
+                [&](QMimeData* data)
+                {
+                    if (!c.readsList)
+                        return Qt::IgnoreAction;
+                    urls = data->urls();
+                    alertsDuringTheDrag = alerts->shown.size();
+                    return Qt::CopyAction;
+                });
+            {
+                std::optional<FmScopedFault> full;
+                if (c.full)
+                    full.emplace(kFmFaultWrite, 1, ENOSPC, runtime);
+                Drag(Centre(CellAt(1).getPreviewImageDragInitiateRect()));
+                QCOMPARE(FmFaultFired(), c.full && c.readsList);
+            }
+            SendMouse(List(), QEvent::MouseButtonRelease, {}, Qt::LeftButton, Qt::NoButton);
+            GAlertPresenter::Install(nullptr);
+            QVERIFY2(alerts->shown.size() == c.alerts, c.name);
+            QCOMPARE(alertsDuringTheDrag, size_t(0));
+            QCOMPARE(urls.size(), c.readsList && !c.full ? 1 : 0);
+            if (c.full)
+                QCOMPARE(DragFolders(), foldersBefore);
+            if (c.alerts == 0)
+                continue;
+            const SAlert& alert = alerts->shown[0].first;
+            QCOMPARE(alert.style, SAlert::kStyle_Warning);
+            QCOMPARE(alert.messageText, std::string("The preview's picture was not saved."));
+            const QString said = QString::fromStdString(alert.informativeText);
+            QVERIFY2(said.contains("/Liberation Serif.png was not written: its disk is full ("), qPrintable(said));
+            QVERIFY2(said.startsWith(QString::fromStdString(runtime) + "/corvanta/preview-drag-"), qPrintable(said));
+            QCOMPARE(alerts->shown[0].second, static_cast<void*>(mView->window()));
+        }
+    }
+
+    // A folder that takes no file: the list is empty and the data's
+    // reason is the sentence a print gives, the OS's words or the full
+    // disk with its room; the drag's end asks for that one alert.
+    void aPictureNotWrittenSaysWhyInThePrintsWords()
+    {
+        QImage picture(40, 20, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        QTemporaryDir temp;
+        const QString sound = temp.path() + "/sound";
+        const QString plainFile = temp.path() + "/a file";
+        QVERIFY(QDir().mkpath(sound));
+        QFile file(plainFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const struct
+        {
+            const char* name;
+            QString folder;
+            int injected;
+            QString reason;
+        } cases[] = {
+            {"missing folder", temp.path() + "/missing", 0,
+             temp.path() + "/missing/Deja-Sans.png was not written: No such file or directory. Check that its "
+                           "folder can be written, then try again."},
+            {"a file, not a folder", plainFile, 0,
+             plainFile + "/Deja-Sans.png was not written: Not a directory. Check that its folder can be written, "
+                         "then try again."},
+            {"disk full", sound, ENOSPC, sound + "/Deja-Sans.png was not written: its disk is full ("},
+            {"I/O error", sound, EIO,
+             sound + "/Deja-Sans.png was not written: Input/output error. Check that its folder can be written, "
+                     "then try again."},
+        };
+        for (const auto& c : cases)
+        {
+            const std::string folder = c.folder.toStdString();
+            PreviewPictureMimeData data(
+                picture, [folder](const QByteArray& png, QString& reason)
+                { return PreviewPictureMimeData::writePicture(folder, "Deja/Sans", png, reason); });
+            {
+                const FmScopedFault fault(kFmFaultWrite, c.injected != 0 ? 1 : 0, c.injected,
+                                          temp.path().toStdString());
+                QVERIFY2(data.urls().isEmpty(), c.name);
+            }
+            QVERIFY(data.data("text/uri-list").isEmpty());
+            if (c.injected == ENOSPC)
+                QVERIFY2(data.failureReason().startsWith(c.reason) &&
+                             data.failureReason().endsWith("Make room on it or choose a place on another disk, then "
+                                                           "try again."),
+                         qPrintable(data.failureReason()));
+            else
+                QCOMPARE(data.failureReason(), c.reason);
+            // Nothing, not even a temporary, is left.
+            QVERIFY(QDir(sound).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+            const auto alerts = std::make_shared<RecordingAlerts>();
+            GAlertPresenter::Install(alerts);
+            PictureDragAlert::tell(PictureDragAlert::reasonOf(&data), mView);
+            GAlertPresenter::Install(nullptr);
+            QCOMPARE(alerts->shown.size(), size_t(1));
+            QCOMPARE(QString::fromStdString(alerts->shown[0].first.informativeText), data.failureReason());
+        }
+    }
+
     // The picture's data on its own: a cancelled drop writes nothing, the
     // URI list writes once under the font's name without replacing a file,
     // and a folder that takes no file gives an empty list but still the image.
@@ -485,8 +635,10 @@ private slots:
         picture.fill(Qt::red);
         QTemporaryDir folder;
         const std::string target = folder.path().toStdString();
-        const auto into = [](std::string dir) {
-            return [dir](const QByteArray& png) { return PreviewPictureMimeData::writePicture(dir, "Deja/Sans", png); };
+        const auto into = [](std::string dir)
+        {
+            return [dir](const QByteArray& png, QString& reason)
+            { return PreviewPictureMimeData::writePicture(dir, "Deja/Sans", png, reason); };
         };
         {
             PreviewPictureMimeData cancelled(picture, into(target));
@@ -523,7 +675,8 @@ private slots:
         QVERIFY(!refused.data("image/png").isEmpty());
         QFile::setPermissions(folder.path() + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // No bytes, no file.
-        QVERIFY(!PreviewPictureMimeData::writePicture(target, "Empty", QByteArray()));
+        QString reason;
+        QVERIFY(!PreviewPictureMimeData::writePicture(target, "Empty", QByteArray(), reason));
     }
 
     // Delete and Backspace ask the pane's delete rule for the selection;

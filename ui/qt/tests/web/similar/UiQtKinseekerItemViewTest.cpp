@@ -24,7 +24,9 @@
 #include "FontProxies.h"
 #include "FontsDragCodec.h"
 #include "GQtActivationImages.h"
+#include "GQtLocalizedStrings.h"
 #include "GUserDefaults.h"
+#include "IAlertPresenter.h"
 #include "KinseekerItemView.h"
 #include "PreviewListControls.h"
 #include "PreviewPictureMimeData.h"
@@ -110,6 +112,19 @@ QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
 }
+
+// Records the alerts asked for; shows none.
+class RecordingAlerts : public IAlertPresenter
+{
+public:
+    int RunModal(const SAlert& alert) override
+    {
+        shown.push_back(alert);
+        return 0;
+    }
+    void BeginSheet(const SAlert& alert, void*, FDone) override { shown.push_back(alert); }
+    std::vector<SAlert> shown;
+};
 }  // namespace
 
 class UiQtKinseekerItemViewTest : public QObject
@@ -303,10 +318,80 @@ private slots:
         if (geteuid() == 0)
             unwritable = "/proc";  // root writes into any mode
         QVERIFY(f.view.namesOfPromisedFilesDroppedAtDestination(unwritable.toStdString()).empty());
-        QVERIFY(!f.view.writeFileToDestination(unwritable.toStdString()));
+        QString reason;
+        QVERIFY(!f.view.writeFileToDestination(unwritable.toStdString(), reason));
         QFile::setPermissions(folder.path() + "/locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         f.Release(control);
         QCOMPARE(f.view.pendingDrag(), KinseekerItemView::kDrag_Font);
+    }
+
+    // A picture whose file a drop asked for and could not get, promised
+    // into a folder or linked from the runtime folder, is told in one
+    // warning once the drag is over; a file written, or never asked for,
+    // says nothing.
+    void aPictureFileNotWrittenIsToldWhenTheDragEnds()
+    {
+        QTemporaryDir temp;
+        const QString plainFile = temp.path() + "/a file";
+        QFile file(plainFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString missing = temp.path() + "/missing";
+        const struct
+        {
+            const char* name;
+            QString promisedInto;  // empty: the URI list is read instead
+            QString runtime;       // empty: the sandbox's
+            QString reason;        // empty: no alert
+        } cases[] = {
+            {"promised into a folder", temp.path(), {}, {}},
+            {"promised into a missing folder",
+             missing,
+             {},
+             missing + "/Deja Sans.png was not written: No such file or directory. Check that its folder can be "
+                       "written, then try again."},
+            {"linked from the runtime folder", {}, {}, {}},
+            {"linked from a runtime folder that is a file",
+             {},
+             plainFile,
+             plainFile + "/corvanta was not written: Not a directory. Check that its folder can be written, then "
+                         "try again."},
+            {"not asked for", "-", {}, {}},
+        };
+        const QByteArray sandboxRuntime = qgetenv("XDG_RUNTIME_DIR");
+        for (const auto& c : cases)
+        {
+            SFixture f;
+            const auto alerts = std::make_shared<RecordingAlerts>();
+            GAlertPresenter::Install(alerts);
+            if (!c.runtime.isEmpty())
+                qputenv("XDG_RUNTIME_DIR", c.runtime.toLocal8Bit());
+            size_t alertsDuringTheDrag = 0;
+            bool gotFile = false;
+            f.view.setDragRunner(
+                [&](QMimeData& data, const QPixmap&)
+                {
+                    if (c.promisedInto.isEmpty())
+                        gotFile = data.urls().size() == 1;
+                    else if (c.promisedInto != "-")
+                        gotFile =
+                            f.view.namesOfPromisedFilesDroppedAtDestination(c.promisedInto.toStdString()).size() == 1;
+                    alertsDuringTheDrag = alerts->shown.size();
+                });
+            const QPointF control = Centre(f.cell().getPreviewImageDragInitiateRect());
+            f.Drag(control);
+            f.Release(control);
+            qputenv("XDG_RUNTIME_DIR", sandboxRuntime);
+            GAlertPresenter::Install(nullptr);
+            QCOMPARE(alertsDuringTheDrag, size_t(0));
+            QVERIFY2(gotFile == (c.reason.isEmpty() && c.promisedInto != "-"), c.name);
+            QVERIFY2(alerts->shown.size() == (c.reason.isEmpty() ? 0u : 1u), c.name);
+            if (c.reason.isEmpty())
+                continue;
+            QCOMPARE(alerts->shown[0].style, SAlert::kStyle_Warning);
+            QCOMPARE(alerts->shown[0].messageText, std::string("The preview's picture was not saved."));
+            QCOMPARE(QString::fromStdString(alerts->shown[0].informativeText), c.reason);
+        }
     }
 
     void theFloatingDragEndsAtThePointer()
@@ -388,6 +473,9 @@ int main(int argc, char** argv)
     FmTestSandboxInstall();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The failure alerts' words come from the English translation.
+    if (!GQtLocalizedStrings::Install(FM_UI_TRANSLATIONS))
+        return 1;
     UiQtKinseekerItemViewTest test;
     return QTest::qExec(&test, argc, argv);
 }
