@@ -1021,8 +1021,15 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
         EXPECT_EQ(2 * c.relinked, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
             << "each graphic whose own link is missing relinked, once an opening\n"
             << Tail(log, 20000);
-        const auto controls = control.RunClient("open " + direct + "\npdf 0 " + controlPdf + "\nclose 0\nopen " +
-                                                direct + "\nsaveas 1 " + controlSaved + "\nclose 1\n");
+        // The relink reads each picture at the opening; soffice reads a linked
+        // one when it first draws it, and what it saves of the picture's frame
+        // (its style's position) differs with whether it has read it by then,
+        // which on a loaded machine it sometimes has not. The control draws
+        // its second opening before the save, so that it saves a frame whose
+        // picture it has read, as the relinked document's is.
+        const auto controls =
+            control.RunClient("open " + direct + "\npdf 0 " + controlPdf + "\nclose 0\nopen " + direct + "\npdf 1 " +
+                              control.Document(file + ".again.pdf") + "\nsaveas 1 " + controlSaved + "\nclose 1\n");
         ASSERT_TRUE(Has(controls, "closed")) << Joined(controls);
         const std::string expected = PdfPictures(control, controlPdf);
         EXPECT_EQ(c.pictures, Occurrences(expected, "\n")) << "the control draws every picture\n" << expected;
