@@ -1012,7 +1012,15 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
         const std::string controlPdf = control.Document(file + ".pdf");
         const std::string controlSaved = control.Document("saved-" + file);
         const size_t logFrom = PluginLog().size();
+        // What soffice saves of a picture's frame (its style's position)
+        // differs with whether it has taken in the frame's picture by the
+        // save: the one it reads when it first draws it, and the one a relink
+        // gave, which it takes in a turn later. On a loaded machine a save
+        // right after the opening sometimes comes first, in either document.
+        // Each second opening is drawn before its save, as a user sees a
+        // document before saving it.
         const auto answers = mSession->RunClient("open " + relinked + "\npdf 0 " + pdf + "\nclose 0\nopen " + relinked +
+                                                 "\npdf 1 " + mSession->Document(file + ".again.pdf") +
                                                  "\nmodified 1\nundo 1\nsaveas 1 " + saved + "\nclose 1\n");
         ASSERT_TRUE(Has(answers, "closed")) << Joined(answers) << Tail(mSession->SofficeOutput(), 4000);
         EXPECT_TRUE(Has(answers, "modified 0")) << Joined(answers);
@@ -1021,12 +1029,6 @@ TEST_F(SofficeEndToEnd, ARelinkedGraphicIsDrawnAndSavedAsTheControlsAndAFramesPr
         EXPECT_EQ(2 * c.relinked, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
             << "each graphic whose own link is missing relinked, once an opening\n"
             << Tail(log, 20000);
-        // The relink reads each picture at the opening; soffice reads a linked
-        // one when it first draws it, and what it saves of the picture's frame
-        // (its style's position) differs with whether it has read it by then,
-        // which on a loaded machine it sometimes has not. The control draws
-        // its second opening before the save, so that it saves a frame whose
-        // picture it has read, as the relinked document's is.
         const auto controls =
             control.RunClient("open " + direct + "\npdf 0 " + controlPdf + "\nclose 0\nopen " + direct + "\npdf 1 " +
                               control.Document(file + ".again.pdf") + "\nsaveas 1 " + controlSaved + "\nclose 1\n");
