@@ -34,8 +34,8 @@ public:
     void SetNameServerFileSpec(const GFileSystemSpec& fileSpec);
 
     // The port of the service; port is written only on success.
-    // CoreErrorCodes::kNotFound for an unregistered name, kInvalidParam for
-    // an empty one. A value that is not a number reads as port 0. Waits at
+    // CoreErrorCodes::kNotFound for an unregistered name (also while there
+    // is no file: a look-up makes none), kInvalidParam for an empty one. A value that is not a number reads as port 0. Waits at
     // most three seconds for another process's commit, which shuts readers
     // out, then answers GSqliteDatabase::kDatabaseLocked.
     TUInt32 GetPortByKey(const std::string& name, TUInt16& port);
@@ -60,6 +60,9 @@ public:
     TUInt32 OSGetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec) override;
 
 private:
+    // Whether the file is there (or none can be named: the call's own
+    // open then says why).
+    bool FileIsThere();
     // Narrows the file to 0600 once SQLite has created it.
     void OSSecureNameServerFile();
 

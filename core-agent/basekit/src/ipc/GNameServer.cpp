@@ -62,8 +62,18 @@ void GNameServer::SetNameServerFileSpec(const GFileSystemSpec& fileSpec)
     mNameServerFileSpec = fileSpec;
 }
 
+bool GNameServer::FileIsThere()
+{
+    GFileSystemSpec file;
+    return GetKeyValueDatabaseFileSpec(file) != 0 || GFileSystem::OSDoesFileExist(file);
+}
+
 TUInt32 GNameServer::GetPortByKey(const std::string& name, TUInt16& port)
 {
+    // A look-up never makes the file: opening it would, and one made after
+    // the agent removed it as it ended would outlive the agent.
+    if (!name.empty() && !FileIsThere())
+        return CoreErrorCodes::kNotFound;
     const GSqliteNoBusyWait looking(kWriterWaitMs);
     std::string strValue;
     CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(name, strValue));
@@ -92,8 +102,7 @@ TUInt32 GNameServer::DeletePortKeyPair(const std::string& name, TUInt32 port)
     // The agent removes the file when it ends, and every registration with
     // it: a client leaving after it has nothing to delete (and its open
     // connection could only write to the removed file).
-    GFileSystemSpec file;
-    if (GetKeyValueDatabaseFileSpec(file) == 0 && !GFileSystem::OSDoesFileExist(file))
+    if (!FileIsThere())
         return 0;
     const GSqliteNoBusyWait leaving(kLeavingWaitMs);
     boost::shared_ptr<GSqliteDatabase> db;

@@ -93,6 +93,30 @@ TEST_F(GNameServerTest, ConditionalDeleteSparesAnotherProcessesRegistration)
     EXPECT_EQ(mServer.GetPortByKey("svc", port), CoreErrorCodes::kNotFound);
 }
 
+// The agent removes the file as it ends; a client's look-up or leave after
+// that (a helper answering the agent's quit) makes no file that would
+// outlive the agent, and neither does one before any registration.
+TEST_F(GNameServerTest, ALookUpOrALeaveMakesNoFile)
+{
+    const std::string file = mFolder + "/NameServer.db";
+    TUInt16 port = 0;
+    EXPECT_EQ(mServer.GetPortByKey("svc", port), CoreErrorCodes::kNotFound);
+    EXPECT_NE(::access(file.c_str(), F_OK), 0) << "a first look-up made the file";
+    ASSERT_EQ(mServer.SetPortKeyPair("svc", 6000), 0u);
+    ASSERT_EQ(::access(file.c_str(), F_OK), 0);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    mServer.RemoveKeyValueDatabaseConnection();
+    for (int call = 0; call < 2; ++call)
+    {
+        EXPECT_EQ(mServer.GetPortByKey("svc", port), CoreErrorCodes::kNotFound);
+        EXPECT_EQ(mServer.DeletePortKeyPair("svc", 6000), 0u);
+    }
+    EXPECT_NE(::access(file.c_str(), F_OK), 0) << "a look-up after the agent's end made the file again";
+    ASSERT_EQ(mServer.SetPortKeyPair("svc", 6001), 0u);
+    ASSERT_EQ(mServer.GetPortByKey("svc", port), 0u);
+    EXPECT_EQ(port, 6001);
+}
+
 // A client leaves even while another process holds a write on the file (an
 // agent stopped in the middle of its own registration): its row is left.
 TEST_F(GNameServerTest, ALeavingClientWaitsBrieflyForAWriterThatHoldsTheFile)
