@@ -41,6 +41,7 @@
 #include "GFileSystem.h"
 #include "GFileSystem_Mac.h"
 #include "GFontActivationManager.h"
+#include "GFontFile.h"
 #include "GFontconfigConfigPool.h"
 #include "GFontconfigFragment.h"
 #include "GFontconfigIncludedFolders.h"
@@ -1673,23 +1674,20 @@ private:
     // also compute every face's character set, which registration needs not.
     static TUInt32 QueryFaces(const std::string& realPath, std::vector<SFace>& faces)
     {
-        const int fd = ::open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
-        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, fd < 0, GFontActivationManager::kOSActivationError);
-        struct stat info;
+        // Opened only as a regular file and without waiting: a FIFO left
+        // under a font's name would otherwise hold the registration.
+        GFontFile file;
         FT_Library library = nullptr;
-        if (::fstat(fd, &info) != 0 || FT_Init_FreeType(&library) != 0)
-        {
-            ::close(fd);
-            CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFontActivationManager::kOSActivationError);
-        }
+        CHK_COND(GLogger::kLoggingLevel_Error, kLogId, file.Open(realPath) != 0 || FT_Init_FreeType(&library) != 0,
+                 GFontActivationManager::kOSActivationError);
         FT_Long count = 1;
         for (FT_Long index = 0; index < count; ++index)
         {
             // A stream of its own for each face, alive until the face is done.
             FT_StreamRec stream;
             std::memset(&stream, 0, sizeof stream);
-            stream.size = static_cast<unsigned long>(info.st_size);
-            stream.descriptor.value = fd;
+            stream.size = static_cast<unsigned long>(file.GetSize());
+            stream.descriptor.value = file.GetDescriptor();
             stream.read = ReadFileAt;
             FT_Open_Args args;
             std::memset(&args, 0, sizeof args);
@@ -1709,7 +1707,6 @@ private:
             FT_Done_Face(face);
         }
         FT_Done_FreeType(library);
-        ::close(fd);
         CHK_COND(GLogger::kLoggingLevel_Error, kLogId, faces.empty(), GFontActivationManager::kOSActivationError);
         return 0;
     }

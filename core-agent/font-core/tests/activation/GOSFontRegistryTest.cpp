@@ -17,6 +17,7 @@
 
 #include "ActivationTestSupport.h"
 #include "FmFaultInjection.h"
+#include "FmTestWait.h"
 #include "GLogCapture.h"
 #include "GOSFontRegistry.h"
 
@@ -1260,6 +1261,25 @@ TEST_F(GOSFontRegistryTest, RefusesMissingFilesAndFilesWithoutFonts)
               m_fc->RegisterFile(GFileSystemSpec(text), GOSFontRegistry::kScope_Permanent, faces));
     EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(text)));
     EXPECT_TRUE(faces.empty());
+}
+
+// A file added in place stays where its user keeps it, who may leave a FIFO
+// under its name: its registration is refused at once instead of waiting
+// for a writer.
+TEST_F(GOSFontRegistryTest, AFifoUnderAFontsNameIsRefusedWithoutWaiting)
+{
+    const std::string fifo = m_folder + "/Pipe.ttf";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    std::vector<GOSFontRegistry::SFace> faces;
+    TUInt32 registered = 0;
+    ASSERT_TRUE(ReturnsWithoutWaitingOnFifo(
+        fifo,
+        [&] { registered = m_fc->RegisterFile(GFileSystemSpec(fifo), GOSFontRegistry::kScope_Permanent, faces); },
+        2000))
+        << "the registration waits on the FIFO";
+    EXPECT_EQ(GFontActivationManager::kOSActivationError, registered);
+    EXPECT_TRUE(faces.empty());
+    EXPECT_FALSE(m_fc->IsFileRegistered(GFileSystemSpec(fifo)));
 }
 
 TEST_F(GOSFontRegistryTest, AFontCutShortIsRefusedWithoutALink)

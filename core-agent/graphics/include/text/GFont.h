@@ -22,9 +22,10 @@ public:
 
     ~GFont();
 
-    // kFileNotFound (GFileSystem) for a missing file, kNotSupported for a
-    // file FreeType cannot read as a font, kInvalidParam for a size of 0
-    // or above kMaxPixelSize.
+    // kFileNotFound (GFileSystem) for a missing file or anything but a
+    // regular file at the path (GFontFile), kNotSupported for a file
+    // FreeType cannot read as a font, kInvalidParam for a size of 0 or
+    // above kMaxPixelSize. The font's path is the one given.
     static TUInt32 CreateFromFile(const std::string& path, TUInt32 faceIndex, TUInt32 pixelSize,
                                   boost::shared_ptr<GFont>& font);
     // The system font of the size, in its bold face when bBold is set.

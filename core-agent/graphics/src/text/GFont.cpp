@@ -5,8 +5,7 @@
 #include FT_FREETYPE_H
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GFileSystem.h"
-#include "GFileSystemSpec.h"
+#include "GFontFile.h"
 #include "GHarfBuzzLibrary.h"
 
 namespace
@@ -40,13 +39,14 @@ TUInt32 GFont::CreateFromFile(const std::string& path, TUInt32 faceIndex, TUInt3
 {
     font.reset();
     CHK_COND(kErr, kLogId, pixelSize == 0 || pixelSize > kMaxPixelSize, CoreErrorCodes::kInvalidParam);
-    CHK_TRUE(kErr, kLogId, GFileSystem::OSDoesFileExist(GFileSystemSpec(path)), GFileSystem::kFileNotFound);
+    GFontFile file;
+    CHK_ERR(kErr, kLogId, file.Open(path));
     const SHarfBuzzLibrary* hb = GetHarfBuzzLibrary();
     CHK_NULL(kErr, kLogId, hb, CoreErrorCodes::kNotSupported);
     boost::shared_ptr<GFont> made(new GFont(path, pixelSize));
     CHK_COND(kErr, kLogId, FT_Init_FreeType(&made->mImpl->library) != 0, CoreErrorCodes::kError);
     CHK_COND(kErr, kLogId,
-             FT_New_Face(made->mImpl->library, path.c_str(), static_cast<FT_Long>(faceIndex), &made->mImpl->face) != 0,
+             file.NewFace(made->mImpl->library, static_cast<long>(faceIndex), &made->mImpl->face) != 0,
              CoreErrorCodes::kNotSupported);
     CHK_COND(kErr, kLogId, FT_Set_Pixel_Sizes(made->mImpl->face, 0, pixelSize) != 0, CoreErrorCodes::kNotSupported);
     // Referenced: HarfBuzz leaves the face to us.

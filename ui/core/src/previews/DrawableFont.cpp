@@ -1,7 +1,5 @@
 #include "DrawableFont.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include <ft2build.h>
@@ -12,8 +10,8 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
-#include "GFileSystem.h"
 #include "GFont.h"
+#include "GFontFile.h"
 
 namespace
 {
@@ -34,34 +32,28 @@ std::string PostScriptNameOf(FT_Face face)
     return name != nullptr ? name : "";
 }
 
-// Font files lie wherever their user keeps them, and FreeType's open of a
-// FIFO or a device waits for a writer: only a regular file is opened, as
-// anything else would fail. FreeType reads only the parts of a font it
-// needs, so no size bound applies.
-bool IsRegularFile(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The index of the face with the PostScript name in the file, 0 when none
-// has it or the file cannot be read (the open then reports why).
+// has it or the file cannot be read (the open then reports why). Font files
+// lie wherever their user keeps them: GFontFile opens only a regular file,
+// without waiting. FreeType reads only the parts of a font it needs, so no
+// size bound applies.
 TUInt32 FaceIndexFor(const std::string& path, const std::string& postScriptName)
 {
-    if (postScriptName.empty() || !IsRegularFile(path))
+    GFontFile file;
+    if (postScriptName.empty() || file.Open(path) != 0)
         return 0;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
         return 0;
     TUInt32 found = 0;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), -1, &face) == 0)
+    if (file.NewFace(library, -1, &face) == 0)
     {
         const FT_Long faces = face->num_faces;
         FT_Done_Face(face);
         for (FT_Long i = 0; i < faces; ++i)
         {
-            if (FT_New_Face(library, path.c_str(), i, &face) != 0)
+            if (file.NewFace(library, i, &face) != 0)
                 continue;
             const bool match = PostScriptNameOf(face) == postScriptName;
             FT_Done_Face(face);
@@ -86,7 +78,6 @@ TUInt32 DrawableFont::Open(const std::string& path, TUInt32 faceIndex, double po
     // Whole pixels for GFont; past its cap the cap's face is scaled.
     const double rounded = std::max(1.0, std::round(pointSize));
     const TUInt32 pixels = static_cast<TUInt32>(std::min<double>(rounded, GFont::kMaxPixelSize));
-    CHK_TRUE(kErr, kLogId, IsRegularFile(path), GFileSystem::kFileNotFound);
     TPtr made(new DrawableFont());
     CHK_ERR(kErr, kLogId, GFont::CreateFromFile(path, faceIndex, pixels, made->mFont));
     made->mPath = path;

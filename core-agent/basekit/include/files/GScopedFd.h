@@ -1,8 +1,8 @@
 #pragma once
 
 // A file descriptor owned for the lifetime of one object: closed when the
-// object goes, unless handed on with Release. Private to the files layer and
-// the layers above it.
+// object goes, unless handed on with Release. With the open of regular files
+// below, shared by every library that reads a file by its descriptor.
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
