@@ -88,11 +88,15 @@ public:
     // at the target; 0 when none failed since Create. For messages.
     int GetLastErrno() const { return mLastErrno; }
 
-    // Writes the bytes as the whole new content of target (Create, Write, Commit).
+    // Writes the bytes as the whole new content of target (Create, Write,
+    // Commit). pnOsError, when given, receives the OS error of a failure
+    // (GetLastErrno), 0 on success.
     static TUInt32 WriteFile(const GFileSystemSpec& target, const std::string& strBytes,
-                             EPlacement ePlacement = kReplace);
+                             EPlacement ePlacement = kReplace, int* pnOsError = nullptr,
+                             ESync eSync = kSyncAlways);
     static TUInt32 WriteFile(const GFileSystemSpec& target, const std::vector<TByte>& vBytes,
-                             EPlacement ePlacement = kReplace);
+                             EPlacement ePlacement = kReplace, int* pnOsError = nullptr,
+                             ESync eSync = kSyncAlways);
 
     // Whether a file name is that of a temporary of this class.
     static bool IsTemporaryName(const std::string& strName);
@@ -103,6 +107,8 @@ public:
 
 private:
     TUInt32 CreateInFolder(const std::string& strName);
+    static TUInt32 WriteBytes(const GFileSystemSpec& target, const void* pBytes, size_t nCount,
+                              EPlacement ePlacement, int* pnOsError, ESync eSync);
 
     int mFolderFd;
     int mFd;

@@ -335,22 +335,30 @@ void GDurableFile::Discard()
     }
 }
 
-TUInt32 GDurableFile::WriteFile(const GFileSystemSpec& target, const std::string& strBytes, EPlacement ePlacement)
+TUInt32 GDurableFile::WriteFile(const GFileSystemSpec& target, const std::string& strBytes, EPlacement ePlacement,
+                                int* pnOsError, ESync eSync)
 {
-    GDurableFile file;
-    CHK_ERR(kLevel, kLogId, file.Create(target));
-    CHK_ERR(kLevel, kLogId, file.Write(strBytes.data(), strBytes.size()));
-    CHK_ERR(kLevel, kLogId, file.Commit(ePlacement));
-    return 0;
+    return WriteBytes(target, strBytes.data(), strBytes.size(), ePlacement, pnOsError, eSync);
 }
 
 TUInt32 GDurableFile::WriteFile(const GFileSystemSpec& target, const std::vector<TByte>& vBytes,
-                                EPlacement ePlacement)
+                                EPlacement ePlacement, int* pnOsError, ESync eSync)
+{
+    return WriteBytes(target, vBytes.data(), vBytes.size(), ePlacement, pnOsError, eSync);
+}
+
+TUInt32 GDurableFile::WriteBytes(const GFileSystemSpec& target, const void* pBytes, size_t nCount,
+                                 EPlacement ePlacement, int* pnOsError, ESync eSync)
 {
     GDurableFile file;
-    CHK_ERR(kLevel, kLogId, file.Create(target));
-    CHK_ERR(kLevel, kLogId, file.Write(vBytes.data(), vBytes.size()));
-    CHK_ERR(kLevel, kLogId, file.Commit(ePlacement));
+    TUInt32 err = file.Create(target);
+    if (err == 0)
+        err = file.Write(pBytes, nCount);
+    if (err == 0)
+        err = file.Commit(ePlacement, eSync);
+    if (pnOsError)
+        *pnOsError = err == 0 ? 0 : file.GetLastErrno();
+    CHK_ERR(kLevel, kLogId, err);
     return 0;
 }
 

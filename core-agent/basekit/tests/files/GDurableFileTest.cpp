@@ -91,12 +91,15 @@ TEST(GDurableFileTest, EveryInjectedFaultFailsTheWriteAndKeepsTheOldContent)
                 SCOPED_TRACE("op " + std::to_string(op) + " errno " + std::to_string(error) + " call " +
                              std::to_string(n));
                 TUInt32 err = 0;
+                int osError = 0;
                 {
                     FmScopedFault fault(op, n, error, folder);
-                    err = GDurableFile::WriteFile(target, big);
+                    err = GDurableFile::WriteFile(target, big, GDurableFile::kReplace, &osError);
                     ASSERT_TRUE(FmFaultFired());
                 }
                 EXPECT_NE(0u, err);
+                // The OS's own reason, for the message that names it.
+                EXPECT_EQ(error, osError);
                 // Only the sync of the folder comes after the rename.
                 const std::string now = ReadAll(target.GetFullPath());
                 EXPECT_TRUE(now == "old" || (op == kFmFaultSync && now == big));

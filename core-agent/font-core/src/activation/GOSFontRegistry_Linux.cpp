@@ -1654,16 +1654,12 @@ private:
         // fontconfig client would then list none of our folders until the
         // agent writes it again. The folder is not synced: a crash that
         // loses the rename leaves the previous complete fragment.
-        GDurableFile file;
-        TUInt32 err = file.Create(mConfFile);
-        if (err == 0)
-            err = file.Write(text->data(), text->size());
-        if (err == 0)
-            err = file.Commit(GDurableFile::kReplace, GDurableFile::kSyncDataOnly);
+        int osErr = 0;
+        const TUInt32 err =
+            GDurableFile::WriteFile(mConfFile, *text, GDurableFile::kReplace, &osErr, GDurableFile::kSyncDataOnly);
         if (err != 0)
         {
             // What the OS said of the step that failed: a full disk by name.
-            const int osErr = file.GetLastErrno();
             mFragmentProblem = osErr != 0 ? std::strerror(osErr) : GetNameForErrorCode(err);
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, err);
         }

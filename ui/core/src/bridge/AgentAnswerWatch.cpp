@@ -21,6 +21,10 @@ struct AgentAnswerWatch::SState
     // named ones among them, in the order they were handed on.
     unsigned commands = 0;
     std::list<std::string> waiting;
+    // The window gave up waiting for a call that has not ended since, with
+    // nothing else at rest: later calls are not waited for, as they would
+    // only queue behind it. Main thread only.
+    bool behind = false;
     // Posted as not answering, and the names said then; main thread only.
     bool silent = false;
     std::string said;
@@ -76,9 +80,12 @@ void AgentAnswerWatch::Ended(const std::shared_ptr<SState>& state)
         {
             {
                 std::lock_guard<std::mutex> guard(state->lock);
+                const bool waits = state->reading || state->commands > 0;
+                if (!waits)
+                    state->behind = false;
                 if (!state->silent)
                     return;
-                if (state->reading || state->commands > 0)
+                if (waits)
                 {
                     // Still silent: the commands that wait are said anew.
                     const std::string waiting = Joined(state->waiting);
@@ -116,7 +123,6 @@ void AgentAnswerWatch::HandOn(FRead command, const std::string& name)
         command();
         return;
     }
-    const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
     const std::shared_ptr<SState> state = mState;
     const auto ended = std::make_shared<std::atomic<bool>>(false);
     std::list<std::string>::iterator named;
@@ -144,12 +150,7 @@ void AgentAnswerWatch::HandOn(FRead command, const std::string& name)
             end();
         },
         end));
-    mainThread->PostDelayed(kAnswerWaitMs, state.get(),
-                            [state, ended]
-                            {
-                                if (!ended->load())
-                                    GoSilent(*state);
-                            });
+    WatchForSilence(ended);
     // Already silent: this command is said at once among those waiting.
     if (state->silent)
         GoSilent(*state);
@@ -166,15 +167,17 @@ bool AgentAnswerWatch::Read(FRead read)
         // Not made while a read or a command has gone unanswered: it would
         // only queue behind it.
         std::lock_guard<std::mutex> guard(mState->lock);
-        if (mState->reading || mState->silent)
+        if (mState->reading || mState->behind || mState->silent)
             return false;
         mState->reading = true;
     }
     const std::shared_ptr<SState> state = mState;
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
     // A read dropped unrun ends too, else no read would be made again; it
     // answers nothing.
-    const auto end = [state]
+    const auto end = [state, ended]
     {
+        ended->store(true);
         {
             std::lock_guard<std::mutex> guard(state->lock);
             state->reading = false;
@@ -190,6 +193,7 @@ bool AgentAnswerWatch::Read(FRead read)
             end();
         },
         end));
+    WatchForSilence(ended);
     std::unique_lock<std::mutex> guard(mState->lock);
     return WaitForAnswer(guard, [&] { return !mState->reading; }) && answered->load();
 }
@@ -210,18 +214,28 @@ bool AgentAnswerWatch::Ask(FRead read, const std::string& name)
         },
         name);
     std::unique_lock<std::mutex> guard(mState->lock);
-    if (mState->silent)
+    if (mState->behind || mState->silent)
         return false;
     return WaitForAnswer(guard, [&] { return answered->load(); });
 }
 
-// The window's thread waits for an answer no longer than the watch's wait;
-// one that does not come makes the watch go silent.
+void AgentAnswerWatch::WatchForSilence(const std::shared_ptr<std::atomic<bool>>& ended)
+{
+    const std::shared_ptr<SState> state = mState;
+    GMainThread::GetShared()->PostDelayed(kAnswerWaitMs, state.get(),
+                                          [state, ended]
+                                          {
+                                              if (!ended->load())
+                                                  GoSilent(*state);
+                                          });
+}
+
+// The window's thread waits for an answer no longer than its own wait; the
+// watch goes silent only at its longer one (WatchForSilence).
 bool AgentAnswerWatch::WaitForAnswer(std::unique_lock<std::mutex>& guard, const std::function<bool()>& answered)
 {
-    if (mState->ended.wait_for(guard, std::chrono::milliseconds(kAnswerWaitMs), answered))
+    if (mState->ended.wait_for(guard, std::chrono::milliseconds(kWindowWaitMs), answered))
         return true;
-    guard.unlock();
-    GoSilent(*mState);
+    mState->behind = true;
     return false;
 }

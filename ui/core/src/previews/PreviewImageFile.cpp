@@ -47,17 +47,12 @@ TUInt32 PreviewImageFile::writeFileToDestination(const std::string& folder, cons
         target.AppendPathComponent(candidateFileName(fontName, index));
         if (GFileSystem::OSDoesFileExist(target) || GFileSystem::OSDoesDirectoryExist(target))
             continue;
-        // The steps one by one, so the OS's reason survives a failure.
-        GDurableFile file;
-        TUInt32 error = file.Create(target);
-        if (error == 0)
-            error = file.Write(pngBytes.data(), pngBytes.size());
-        if (error == 0)
-            error = file.Commit(GDurableFile::kNoReplace);
+        int osError = 0;
+        const TUInt32 error = GDurableFile::WriteFile(target, pngBytes, GDurableFile::kNoReplace, &osError);
         if (error == GFileSystem::kFileOrDirectoryAlreadyExists)
             continue;
         if (error != 0)
-            Tell(failure, target.GetFullPath(), file.GetLastErrno());
+            Tell(failure, target.GetFullPath(), osError);
         CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, error);
         if (writtenPath)
             *writtenPath = target.GetFullPath();

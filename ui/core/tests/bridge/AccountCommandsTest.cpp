@@ -336,7 +336,7 @@ TEST_F(AccountCommandsTest, TheLoginStateIsLoggedOutWhenTheAgentCannotSay)
 }
 
 // The first read of the login state and of the account's name, held as a
-// stopped agent holds it: the main thread waits at most the watch's wait
+// stopped agent holds it: the main thread waits at most the window's wait
 // and the answer is not known (no default stands for it), later asks wait
 // for nothing and send nothing more, and what waits for it runs once the
 // answer comes. A first read the link gives up on is made again for those
@@ -381,7 +381,8 @@ TEST_F(AccountCommandsTest, AFirstAccountReadLeftUnansweredIsNotKnownAndWhatWait
         auto began = std::chrono::steady_clock::now();
         EXPECT_FALSE(c.ask([&] { ++known; }));
         EXPECT_LT(std::chrono::steady_clock::now() - began,
-                  std::chrono::milliseconds(AgentAnswerWatch::kAnswerWaitMs + 500));
+                  std::chrono::milliseconds(AgentAnswerWatch::kWindowWaitMs + 500));
+        mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
         EXPECT_TRUE(TurnUntil([&] { return silent->size() > saidBefore; })) << "nothing says the agent does not answer";
         // Asked again meanwhile: no wait, no second request.
         began = std::chrono::steady_clock::now();
@@ -594,7 +595,7 @@ TEST_F(AccountCommandsTest, WithoutACloudServiceTheAccountIsOnlineWhateverTheAge
 }
 
 // A start whose read of the online state a stopped agent holds goes on
-// within the answer watch's wait, offline meanwhile, and takes the state
+// within the window's wait, offline meanwhile, and takes the state
 // once the agent answers.
 TEST_F(AccountCommandsTest, AStartsOnlineReadLeftUnansweredIsTakenOnceItComes)
 {

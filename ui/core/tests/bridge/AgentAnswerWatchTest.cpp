@@ -1,6 +1,7 @@
 // The answer watch with reads that the test holds, as a stopped agent holds
-// them: the main thread waits a second for one and goes on, says so once,
-// makes no second read meanwhile, and says so again once the read ends.
+// them: the main thread waits half a second for one and goes on, says so
+// once the answer's second has passed, makes no second read meanwhile, and
+// says so again once the read ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,6 +56,8 @@ TEST_F(AgentAnswerWatchTest, AReadLeftUnansweredIsSaidOnceAndNoOtherIsMadeUntilI
     EXPECT_TRUE(mWatch.Read([&] { ++made; }));
     EXPECT_EQ(1, made.load());
 
+    // The window waits its own short while, and says nothing yet: an agent
+    // at work may answer later.
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(mWatch.Read(
         [&]
@@ -62,22 +65,29 @@ TEST_F(AgentAnswerWatchTest, AReadLeftUnansweredIsSaidOnceAndNoOtherIsMadeUntilI
             mHeld.wait();
             ++made;
         }));
-    EXPECT_GE(MsSince(start), static_cast<long long>(AgentAnswerWatch::kAnswerWaitMs) - 50);
-    EXPECT_EQ(1u, silent->size());
+    EXPECT_GE(MsSince(start), static_cast<long long>(AgentAnswerWatch::kWindowWaitMs) - 50);
+    EXPECT_LT(MsSince(start), static_cast<long long>(AgentAnswerWatch::kAnswerWaitMs)) << "the window was held";
+    (void)mMainThread->RunPending();
+    EXPECT_TRUE(silent->empty()) << "said before the answer's wait had passed";
 
-    // While that read waits, the next ones are not made and wait for nothing.
+    // While that read waits, the next reads are not made, and neither they
+    // nor a first read asked for wait.
     start = std::chrono::steady_clock::now();
     EXPECT_FALSE(mWatch.Read([&] { made += 100; }));
-    EXPECT_LT(MsSince(start), 500);
+    EXPECT_FALSE(mWatch.Ask([&] { made += 1000; }));
+    EXPECT_LT(MsSince(start), 200) << "a call waited behind the held read";
+    mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
+    EXPECT_TRUE(TurnUntil([&] { return !silent->empty(); })) << "the held read was not said";
     (void)mMainThread->RunPending();
     EXPECT_EQ(1u, silent->size()) << "said again";
     EXPECT_TRUE(again->empty());
 
+    // The asked read is made in line behind it, once it ends.
     mHeld.count_down();
     EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << "its end was not said";
-    EXPECT_EQ(2, made.load());
+    EXPECT_EQ(1002, made.load());
     EXPECT_TRUE(mWatch.Read([&] { ++made; }));
-    EXPECT_EQ(3, made.load());
+    EXPECT_EQ(1003, made.load());
     (void)mMainThread->RunPending();
     EXPECT_EQ(1u, silent->size());
     EXPECT_EQ(1u, again->size());

@@ -104,7 +104,7 @@ TEST_F(PermissionsTest, LibraryFlagsAreAskedOncePerLibraryUntilAReplication)
 }
 
 // A library's flags held as a stopped agent holds them: the main thread
-// waits at most the watch's wait, collecting is not known (and the library
+// waits at most the window's wait, collecting is not known (and the library
 // counts as writable), the status bar's notice names what waits, the drags
 // that ask at every move send nothing more, and the answer is kept once it
 // comes. One the link gave up on is not kept: the next use asks again.
@@ -119,7 +119,8 @@ TEST_F(PermissionsTest, ALibrarysFlagsLeftUnansweredAreNotKnownAndAskedOnceUntil
     auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(std::nullopt, mController->workgroupCanCollectForOutput(&library));
     EXPECT_LT(std::chrono::steady_clock::now() - began,
-              std::chrono::milliseconds(AgentAnswerWatch::kAnswerWaitMs + 500));
+              std::chrono::milliseconds(AgentAnswerWatch::kWindowWaitMs + 500));
+    mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
     EXPECT_TRUE(TurnUntil(
         [&]
         {

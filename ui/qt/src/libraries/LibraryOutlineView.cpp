@@ -543,6 +543,8 @@ void LibraryOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::End
         return;
     QTreeView::closeEditor(mReplaced.Current(editor), hint);
     mReplaced.Clear();
+    // The ended edit's item is not kept alive by the view.
+    mEditedItem.reset();
 }
 
 // ---- Events ----

@@ -624,7 +624,7 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
     QElapsedTimer clock;
-    const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(2000, when); };
+    const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(1000, when); };
 
     // Stopped between its writes, as an idle agent is.
     WaitUntilTheAgentIsQuiet(mAgent.GetPid());
@@ -1089,13 +1089,13 @@ TEST_F(WindowCommandsTest, FirstReadsDuringAStopAreNotKnownUntilTheAgentAnswersA
     ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
     QElapsedTimer stopped;
     stopped.start();
-    // The window's own first read in the stop takes the watch's second, as
-    // the menus' do; the fresh controller's reads come after it.
-    ExpectTheViewMenuOpensWithin(2000, "the idle window, at the stop's start");
+    // The window's own first read in the stop takes the window's half
+    // second, as the menus' do; the fresh controller's reads come after it.
+    ExpectTheViewMenuOpensWithin(1000, "the idle window, at the stop's start");
     QElapsedTimer clock;
     UiQtLoopGapWatch loop;
-    // The answer watch's second for the first read, and a margin.
-    const qint64 firstReadMs = 1300;
+    // The window's half second for the first read, and a margin.
+    const qint64 firstReadMs = 800;
     for (const SRead& read : reads)
     {
         SCOPED_TRACE(read.what);
