@@ -35,9 +35,10 @@ public:
 
     // The port of the service; port is written only on success.
     // CoreErrorCodes::kNotFound for an unregistered name (also while there
-    // is no file: a look-up makes none), kInvalidParam for an empty one. A value that is not a number reads as port 0. Waits at
-    // most three seconds for another process's commit, which shuts readers
-    // out, then answers GSqliteDatabase::kDatabaseLocked.
+    // is no file: a look-up makes none), kInvalidParam for an empty one. A
+    // value that is not a number reads as port 0. Waits at most three
+    // seconds for another process's commit, which shuts readers out, then
+    // answers GSqliteDatabase::kDatabaseLocked.
     TUInt32 GetPortByKey(const std::string& name, TUInt16& port);
     // Records name at port, replacing the name's old row and any row that
     // held the same port. Called as a process starts: it waits at most three
@@ -48,9 +49,10 @@ public:
     TUInt32 DeletePortByKey(const std::string& name);
     // Removes the name's row only while it still holds this port, so a
     // process never deletes a registration that another process has made
-    // since; 0 when there is no such row. Called as a process leaves: it
-    // waits at most a second for another process's write, then answers
-    // GSqliteDatabase::kDatabaseLocked and leaves the row.
+    // since; 0 when there is no such row (nor file: a leave makes none).
+    // Called as a process leaves: it waits at most a second for another
+    // process's write, then answers GSqliteDatabase::kDatabaseLocked and
+    // leaves the row.
     TUInt32 DeletePortKeyPair(const std::string& name, TUInt32 port);
 
     // "NameServer.db".
@@ -60,9 +62,6 @@ public:
     TUInt32 OSGetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec) override;
 
 private:
-    // Whether the file is there (or none can be named: the call's own
-    // open then says why).
-    bool FileIsThere();
     // Narrows the file to 0600 once SQLite has created it.
     void OSSecureNameServerFile();
 

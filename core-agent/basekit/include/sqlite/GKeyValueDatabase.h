@@ -15,11 +15,11 @@
 #include <boost/shared_ptr.hpp>
 
 #include "GMutex.h"
+#include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GTypes.h"
 
 class GFileSystemSpec;
-class GSqliteDatabase;
 class GSqliteSchemaDef;
 
 // The store's own per-thread connection cache.
@@ -58,9 +58,15 @@ public:
     virtual TUInt32 OSGetKeyValueDatabaseFileSpec(GFileSystemSpec& fileSpec) = 0;
     // kNotFound for a key that is not stored.
     virtual TUInt32 GetValue(const std::string& key, std::string& value);
+    // The same, the file opened in `eMode` when the thread has no connection
+    // open: with kOpenMode_MustExist a missing file answers
+    // GFileSystem::kFileNotFound and stays missing.
+    TUInt32 GetValue(const std::string& key, std::string& value, GSqliteDatabase::EOpenMode eMode);
 
-    // The calling thread's open connection to the store's file.
-    TUInt32 GetDatabase(boost::shared_ptr<GSqliteDatabase>& db);
+    // The calling thread's open connection to the store's file, opened in
+    // `eMode` when the thread has none.
+    TUInt32 GetDatabase(boost::shared_ptr<GSqliteDatabase>& db,
+                        GSqliteDatabase::EOpenMode eMode = GSqliteDatabase::kOpenMode_Normal);
     TUInt32 RemoveKeyValueDatabaseConnection();
     TUInt32 WriteValue(const std::string& key, const std::string& value);
     TUInt32 DeleteValue(const std::string& key);

@@ -27,6 +27,9 @@
 //   bound values never appear and quoted literals are masked as '?'.
 // - Databases from outside (restored archives) can be opened with
 //   kOpenMode_Defensive: SQLITE_DBCONFIG_DEFENSIVE on, trusted_schema off.
+// - A file that another process owns and removes (the name server's) is
+//   opened with kOpenMode_MustExist: SQLite opens it without its create flag,
+//   so a file removed at any moment before the open stays removed.
 //
 // All operations returning TUInt32 return 0 for success or an error code.
 
@@ -45,6 +48,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "GErrorCodeTable.h"
+#include "GLogger.h"
 #include "GSqliteTypes.h"
 #include "GTypes.h"
 
@@ -259,7 +263,12 @@ public:
         kOpenMode_Normal = 0,
         // For files that come from outside: no writes to the schema through
         // ordinary SQL, no functions or virtual tables run from schema text.
-        kOpenMode_Defensive = 1
+        kOpenMode_Defensive = 1,
+        // Opens only a file that is there, making neither it nor its folder;
+        // a missing one answers GFileSystem::kFileNotFound, logged at Debug
+        // level only (see GetOpenFailureLevel): for a reader, no file is an
+        // answer. An empty file is there, and receives the schema.
+        kOpenMode_MustExist = 2
     };
 
     GSqliteDatabase();
@@ -268,9 +277,14 @@ public:
     virtual ~GSqliteDatabase();
 
     // Opens the file at `spec` (creating its parent folder first when
-    // bCreateFolder); a new file receives the schema definition's schema.
+    // bCreateFolder, unless kOpenMode_MustExist); a new file receives the
+    // schema definition's schema.
     TUInt32 Open(const GFileSystemSpec& spec, bool bCreateFolder,
                  EOpenMode eMode = kOpenMode_Normal);
+    // The level at which a caller logs the failure `err` of an open in
+    // `eMode`: Debug for the missing file of kOpenMode_MustExist, Error for
+    // any other.
+    static GLogger::LoggingLevel GetOpenFailureLevel(EOpenMode eMode, TUInt32 err);
     TUInt32 OpenInMemoryDatabase();
     void Close();
 
@@ -284,6 +298,9 @@ public:
     // open, no transaction begun (through this class or by a statement's
     // text) and no statement stopped between its steps.
     bool IsAtRest() const;
+    // Whether the file the connection opened is no longer at its name
+    // (removed, or another put in its place); false when closed.
+    bool IsFileGone() const;
     boost::shared_ptr<GSqliteSchemaDef> GetSchemaDef() const;
     std::string GetDatabasePath() const;
     static const std::string& GetMainDatabaseName();

@@ -34,9 +34,9 @@
 #include "GErrorCodeTable.h"
 #include "GFileSystemSpec.h"
 #include "GMutex.h"
+#include "GSqliteDatabase.h"
 #include "GTypes.h"
 
-class GSqliteDatabase;
 class GSqliteSchemaDef;
 
 class GSqliteDatabaseConnMgr
@@ -61,11 +61,14 @@ public:
     // Drops every cached connection and switches to in-memory mode.
     TUInt32 SetInMemoryDatabase(const boost::shared_ptr<GSqliteSchemaDef>& spSchemaDef);
 
-    // The calling thread's connection, created and opened when needed. On
-    // failure `db` is left unchanged.
+    // The calling thread's connection, created and opened when needed, in
+    // `eMode`. With kOpenMode_MustExist a connection at rest whose file has
+    // been removed is opened again (answering GFileSystem::kFileNotFound
+    // while there is no file). On failure `db` is left unchanged.
     TUInt32 GetDatabaseConnection(boost::shared_ptr<GSqliteDatabase>& db,
                                   bool bCheckSchemaVersion = true,
-                                  bool bEnableWriteAheadLogging = false);
+                                  bool bEnableWriteAheadLogging = false,
+                                  GSqliteDatabase::EOpenMode eMode = GSqliteDatabase::kOpenMode_Normal);
     // Makes `db` the calling thread's connection, replacing any other.
     TUInt32 CacheDatabaseConnection(boost::shared_ptr<GSqliteDatabase>& db);
     // Drops the calling thread's connection; kNotFound when it has none.

@@ -62,21 +62,15 @@ void GNameServer::SetNameServerFileSpec(const GFileSystemSpec& fileSpec)
     mNameServerFileSpec = fileSpec;
 }
 
-bool GNameServer::FileIsThere()
-{
-    GFileSystemSpec file;
-    return GetKeyValueDatabaseFileSpec(file) != 0 || GFileSystem::OSDoesFileExist(file);
-}
-
 TUInt32 GNameServer::GetPortByKey(const std::string& name, TUInt16& port)
 {
-    // A look-up never makes the file: opening it would, and one made after
-    // the agent removed it as it ended would outlive the agent.
-    if (!name.empty() && !FileIsThere())
-        return CoreErrorCodes::kNotFound;
     const GSqliteNoBusyWait looking(kWriterWaitMs);
     std::string strValue;
-    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, GetValue(name, strValue));
+    // A look-up never makes the file: one made after the agent removed it as
+    // it ended would outlive the agent.
+    const TUInt32 err = GetValue(name, strValue, GSqliteDatabase::kOpenMode_MustExist);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, err == GFileSystem::kFileNotFound, CoreErrorCodes::kNotFound);
+    CHK_ERR(GLogger::kLoggingLevel_Debug, kLogId, err);
     OSSecureNameServerFile();
     port = GStringUtils::UTF8StringToUInt16(strValue);
     return 0;
@@ -99,14 +93,13 @@ TUInt32 GNameServer::DeletePortByKey(const std::string& name)
 TUInt32 GNameServer::DeletePortKeyPair(const std::string& name, TUInt32 port)
 {
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !name.empty(), CoreErrorCodes::kInvalidParam);
-    // The agent removes the file when it ends, and every registration with
-    // it: a client leaving after it has nothing to delete (and its open
-    // connection could only write to the removed file).
-    if (!FileIsThere())
-        return 0;
     const GSqliteNoBusyWait leaving(kLeavingWaitMs);
     boost::shared_ptr<GSqliteDatabase> db;
-    TUInt32 err = GetDatabase(db);
+    TUInt32 err = GetDatabase(db, GSqliteDatabase::kOpenMode_MustExist);
+    // The agent removes the file when it ends, and every registration with
+    // it: a client leaving after it has nothing to delete, and makes no file.
+    if (err == GFileSystem::kFileNotFound)
+        return 0;
     if (err == 0)
     {
         GSqliteBindValues params;

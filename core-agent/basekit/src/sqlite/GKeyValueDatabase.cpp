@@ -94,7 +94,7 @@ TUInt32 GKeyValueDatabase::Init()
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GKeyValueDatabase::GetDatabase(boost::shared_ptr<GSqliteDatabase>& db)
+TUInt32 GKeyValueDatabase::GetDatabase(boost::shared_ptr<GSqliteDatabase>& db, GSqliteDatabase::EOpenMode eMode)
 {
     if (!mInitialized.load())
     {
@@ -106,7 +106,8 @@ TUInt32 GKeyValueDatabase::GetDatabase(boost::shared_ptr<GSqliteDatabase>& db)
             mInitialized.store(true);
         }
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mKeyValueDatabaseConnMgr.GetDatabaseConnection(db));
+    const TUInt32 err = mKeyValueDatabaseConnMgr.GetDatabaseConnection(db, true, false, eMode);
+    CHK_ERR(GSqliteDatabase::GetOpenFailureLevel(eMode, err), kLogId, err);
     return CoreErrorCodes::kSuccess;
 }
 
@@ -117,9 +118,15 @@ TUInt32 GKeyValueDatabase::RemoveKeyValueDatabaseConnection()
 
 TUInt32 GKeyValueDatabase::GetValue(const std::string& key, std::string& value)
 {
+    return GetValue(key, value, GSqliteDatabase::kOpenMode_Normal);
+}
+
+TUInt32 GKeyValueDatabase::GetValue(const std::string& key, std::string& value, GSqliteDatabase::EOpenMode eMode)
+{
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !key.empty(), CoreErrorCodes::kInvalidParam);
     boost::shared_ptr<GSqliteDatabase> db;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetDatabase(db));
+    const TUInt32 err = GetDatabase(db, eMode);
+    CHK_ERR(GSqliteDatabase::GetOpenFailureLevel(eMode, err), kLogId, err);
     GSqliteResultset rs;
     const GSqliteBindValues params(1, GSqliteBindValue(key));
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, db->ExecQuery(&rs, kSelectValueSql, params));

@@ -294,6 +294,16 @@ bool GSqliteDatabase::IsAtRest() const
     return true;
 }
 
+bool GSqliteDatabase::IsFileGone() const
+{
+    // SQLite compares the file at the name with the one it holds open; an
+    // in-memory database answers that it cannot tell.
+    int bMoved = 0;
+    return m_pSqliteDb != nullptr &&
+           sqlite3_file_control(m_pSqliteDb, kMainDatabaseName.c_str(), SQLITE_FCNTL_HAS_MOVED, &bMoved) == SQLITE_OK &&
+           bMoved != 0;
+}
+
 boost::shared_ptr<GSqliteSchemaDef> GSqliteDatabase::GetSchemaDef() const
 {
     return m_spSchemaDef;

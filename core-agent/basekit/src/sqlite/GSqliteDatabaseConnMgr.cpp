@@ -158,7 +158,8 @@ TUInt32 GSqliteDatabaseConnMgr::GetIdleConnectionCount() const
 
 TUInt32 GSqliteDatabaseConnMgr::GetDatabaseConnection(boost::shared_ptr<GSqliteDatabase>& db,
                                                       bool bCheckSchemaVersion,
-                                                      bool bEnableWriteAheadLogging)
+                                                      bool bEnableWriteAheadLogging,
+                                                      GSqliteDatabase::EOpenMode eMode)
 {
     const TUInt64 threadKey = GetCurrentThreadKey();
     boost::shared_ptr<GSqliteDatabase> spConnection;
@@ -197,6 +198,14 @@ TUInt32 GSqliteDatabaseConnMgr::GetDatabaseConnection(boost::shared_ptr<GSqliteD
         databaseSpec = m_databaseSpec;
     }
 
+    // A file that must be there may have been removed under the thread's
+    // connection since it opened it (the name server's, as its agent ends):
+    // the connection would read the removed file's rows, and its writes
+    // fail. Unless it is in the middle of work, it is opened again, to the
+    // file made since or to none.
+    if (eMode == GSqliteDatabase::kOpenMode_MustExist && spConnection->IsAtRest() && spConnection->IsFileGone())
+        spConnection->Close();
+
     // Opening may wait on the file and run the schema: other threads must
     // not wait for it, so it runs without the manager's lock. The connection
     // is this thread's alone.
@@ -205,7 +214,10 @@ TUInt32 GSqliteDatabaseConnMgr::GetDatabaseConnection(boost::shared_ptr<GSqliteD
         if (bInMemory)
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spConnection->OpenInMemoryDatabase());
         else
-            CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, spConnection->Open(databaseSpec, true));
+        {
+            const TUInt32 err = spConnection->Open(databaseSpec, true, eMode);
+            CHK_ERR(GSqliteDatabase::GetOpenFailureLevel(eMode, err), kLogId, err);
+        }
 
         if (bCheckSchemaVersion && spSchemaDef)
         {

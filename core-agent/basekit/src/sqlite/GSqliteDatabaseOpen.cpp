@@ -93,15 +93,24 @@ TUInt32 GSqliteDatabase::Open(const GFileSystemSpec& spec, bool bCreateFolder, E
     CHK_TRUE(GLogger::kLoggingLevel_Error, kLogId, !databasePath.empty(),
              CoreErrorCodes::kInvalidParam);
     CloseHandle();
-    if (bCreateFolder)
+    // A file that must be there has its folder already; a missing folder
+    // is a missing file.
+    if (bCreateFolder && eMode != kOpenMode_MustExist)
     {
         GFileSystemSpec folder(spec);
         folder.RemoveLastPathComponent();
         if (!folder.GetFullPath().empty())
             CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFileSystem::EnsureDirectory(folder));
     }
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OpenInternal(databasePath, eMode));
+    const TUInt32 err = OpenInternal(databasePath, eMode);
+    CHK_ERR(GetOpenFailureLevel(eMode, err), kLogId, err);
     return CoreErrorCodes::kSuccess;
+}
+
+GLogger::LoggingLevel GSqliteDatabase::GetOpenFailureLevel(EOpenMode eMode, TUInt32 err)
+{
+    return eMode == kOpenMode_MustExist && err == GFileSystem::kFileNotFound ? GLogger::kLoggingLevel_Debug
+                                                                             : GLogger::kLoggingLevel_Error;
 }
 
 TUInt32 GSqliteDatabase::OpenInMemoryDatabase()
@@ -121,13 +130,16 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
     // leads) is refused in words here; SQLite itself refuses one put there
     // after this look.
     struct stat st;
-    const bool bIsNew = databasePath == kInMemoryDatabaseName || ::lstat(databasePath.c_str(), &st) != 0;
-    if (!bIsNew && S_ISLNK(st.st_mode))
+    const bool bMissing = databasePath == kInMemoryDatabaseName || ::lstat(databasePath.c_str(), &st) != 0;
+    // A file that must be there is never made here; SQLite tells whether it
+    // is there still when it opens it (it may have been removed since).
+    const bool bIsNew = bMissing && eMode != kOpenMode_MustExist;
+    if (!bMissing && S_ISLNK(st.st_mode))
     {
         GLogger::GetSharedInstance().LogError(kLogId, "Database path is a symbolic link: %s", databasePath.c_str());
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseOpenFailed);
     }
-    if (!bIsNew && !S_ISREG(st.st_mode))
+    if (!bMissing && !S_ISREG(st.st_mode))
     {
         GLogger::GetSharedInstance().LogError(kLogId, "Database path is not a plain file: %s", databasePath.c_str());
         CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kDatabaseOpenFailed);
@@ -173,9 +185,24 @@ TUInt32 GSqliteDatabase::OpenInternal(const std::string& databasePath, EOpenMode
     // No busy handler: waiting for locks is the statement retry's job.
     const std::string pathToOpen =
         databasePath == kInMemoryDatabaseName ? databasePath : GSqliteDatabaseInternal::OSPathToOpen(databasePath);
-    const int rc = sqlite3_open_v2(pathToOpen.c_str(), &m_pSqliteDb, GSqliteDatabaseInternal::OSOpenFlags(), nullptr);
+    // Without the create flag SQLite makes no file, whenever the one there
+    // is removed: a check beforehand would leave a moment for that.
+    const int flags = eMode == kOpenMode_MustExist ? GSqliteDatabaseInternal::OSOpenFlags() & ~SQLITE_OPEN_CREATE
+                                                   : GSqliteDatabaseInternal::OSOpenFlags();
+    const int rc = sqlite3_open_v2(pathToOpen.c_str(), &m_pSqliteDb, flags, nullptr);
     if (rc != SQLITE_OK)
-        return CheckSqliteResult(rc, "sqlite3_open(databasePath.c_str(), &m_pSqliteDb)", __LINE__);
+    {
+        const bool bGone = eMode == kOpenMode_MustExist && (rc & 0xff) == SQLITE_CANTOPEN &&
+                           ::lstat(databasePath.c_str(), &st) != 0 && errno == ENOENT;
+        const TUInt32 err =
+            bGone ? CoreErrorCodes::kSuccess
+                  : CheckSqliteResult(rc, "sqlite3_open(databasePath.c_str(), &m_pSqliteDb)", __LINE__);
+        // SQLite hands out a handle even when its open fails: closed, the
+        // connection reads as closed, and its next use opens it again.
+        CloseHandle();
+        CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, bGone, GFileSystem::kFileNotFound);
+        return err;
+    }
     // From now on this process holds SQLite's locks on the file.
     if (databasePath != kInMemoryDatabaseName)
         GSqliteDatabaseFiles::NoteOpened(databasePath);

@@ -117,6 +117,36 @@ TEST_F(GNameServerTest, ALookUpOrALeaveMakesNoFile)
     EXPECT_EQ(port, 6001);
 }
 
+// A client's connection stays open on the file it registered in; the agent
+// removes that file as it ends. The client's look-up then finds nothing and
+// its leave deletes nothing, quietly and making no file, as for a client
+// with no connection; and once the next agent has made its file, the look-up
+// finds the next agent's port, not the removed file's.
+TEST_F(GNameServerTest, AConnectionLeftOnARemovedFileNeitherReadsNorWritesIt)
+{
+    const std::string file = mFolder + "/NameServer.db";
+    TUInt16 port = 0;
+    ASSERT_EQ(mServer.SetPortKeyPair("svc", 6000), 0u);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    {
+        GSharedLogCapture log;
+        EXPECT_EQ(mServer.GetPortByKey("svc", port), CoreErrorCodes::kNotFound);
+        EXPECT_EQ(mServer.DeletePortKeyPair("svc", 6000), 0u);
+        EXPECT_EQ(log.All(), "");
+    }
+    EXPECT_NE(::access(file.c_str(), F_OK), 0) << "a look-up or a leave made the file again";
+
+    ASSERT_EQ(mServer.SetPortKeyPair("svc", 6000), 0u);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    GNameServer nextAgent;
+    nextAgent.SetNameServerFileSpec(GFileSystemSpec(file));
+    ASSERT_EQ(nextAgent.SetPortKeyPair("svc", 6001), 0u);
+    ASSERT_EQ(mServer.GetPortByKey("svc", port), 0u);
+    EXPECT_EQ(port, 6001);
+    EXPECT_EQ(mServer.DeletePortKeyPair("svc", 6001), 0u);
+    EXPECT_EQ(nextAgent.GetPortByKey("svc", port), CoreErrorCodes::kNotFound);
+}
+
 // A client leaves even while another process holds a write on the file (an
 // agent stopped in the middle of its own registration): its row is left.
 TEST_F(GNameServerTest, ALeavingClientWaitsBrieflyForAWriterThatHoldsTheFile)

@@ -294,6 +294,46 @@ TEST(GSqliteDatabaseTest, NewDatabaseFilesAreOwnerOnlyWhateverTheUmask)
     EXPECT_EQ(0640u, st.st_mode & 0777u);
 }
 
+// A file that must be there is opened only when it is: SQLite is not let
+// make one, nor is its folder made. A missing one is an answer, not a fault
+// (no line at the default level), and leaves the connection closed, to be
+// opened again later. An empty file is there.
+TEST(GSqliteDatabaseTest, AFileThatMustExistIsOpenedOnlyWhenThere)
+{
+    const std::string folder = FmTestMakeTempFolder("db");
+    {
+        GSqliteDatabase db;
+        ASSERT_EQ(0u, db.Open(DbPath(folder, "kept.db"), false));
+        ASSERT_EQ(0u, db.ExecNonQuery("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (42);"));
+    }
+    std::ofstream(folder + "/empty.db").close();
+    const struct
+    {
+        const char* name;
+        TUInt32 expected;
+    } cases[] = {
+        {"missing.db", GFileSystem::kFileNotFound},
+        {"no/folder.db", GFileSystem::kFileNotFound},
+        {"empty.db", 0},
+        {"kept.db", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const GFileSystemSpec spec = DbPath(folder, c.name);
+        GSharedLogCapture log;
+        GSqliteDatabase db;
+        EXPECT_EQ(c.expected, db.Open(spec, true, GSqliteDatabase::kOpenMode_MustExist));
+        EXPECT_EQ("", log.All());
+        EXPECT_EQ(c.expected == 0, !db.IsClosed());
+        EXPECT_EQ(c.expected == 0, ::access(spec.GetFullPath().c_str(), F_OK) == 0);
+    }
+    EXPECT_NE(0, ::access((folder + "/no").c_str(), F_OK)) << "the folder of a missing file was made";
+    GSqliteDatabase db;
+    ASSERT_EQ(0u, db.Open(DbPath(folder, "kept.db"), false, GSqliteDatabase::kOpenMode_MustExist));
+    EXPECT_EQ(42u, QueryCount(db, "SELECT x FROM t"));
+}
+
 TEST(GSqliteDatabaseTest, ClosedConnectionRefusesStatements)
 {
     GSqliteDatabase db;
