@@ -1598,8 +1598,6 @@ TEST_F(WindowCommandsTest, SampleTemplatesKeepTheirFacesAndTakeATileClickedThere
         EXPECT_TRUE(drawn) << inPage("document.querySelector('[data-element=\"headline\"]').style.fontFamily")
                                   .toString()
                                   .toStdString();
-        UiQtTurn([] { return false; }, 500);
-        const QImage window = Grab(QString("sample-template-%1.png").arg(c.layout));
         const QVariantList box = inPage("(function(){var h=document.querySelector('[data-element=\"headline\"]');"
                                         "var r=h.getBoundingClientRect();return [r.left,r.top,r.width,r.height,"
                                         "parseFloat(getComputedStyle(h).fontSize),h.textContent];})()")
@@ -1607,11 +1605,24 @@ TEST_F(WindowCommandsTest, SampleTemplatesKeepTheirFacesAndTakeATileClickedThere
         ASSERT_EQ(6, box.size());
         const QRect headline(page.mapTo(mWindow, QPoint(box[0].toInt(), box[1].toInt())),
                              QSize(box[2].toInt(), box[3].toInt()));
-        const int drawnWidth = InkWidth(window, headline);
         const int faceWidth = InkWidthWithFontFile(QString(kFolder) + c.file, box[5].toString(), box[4].toDouble());
         ASSERT_GT(faceWidth, 100);
         // The page's synthetic bold adds a pixel or two; another face is
-        // tens of pixels off.
+        // tens of pixels off. The web view shows the face a frame or more
+        // after the page has it, later on a busy machine: the window is
+        // grabbed until it shows it, or the wait ends on what it shows.
+        const auto nearTheFace = [&](int width) { return std::abs(width - faceWidth) <= faceWidth * 0.03; };
+        QImage window;
+        int drawnWidth = 0;
+        (void)UiQtTurn(
+            [&]
+            {
+                window = mWindow->grab().toImage();
+                drawnWidth = InkWidth(window, headline);
+                return nearTheFace(drawnWidth);
+            },
+            10000);
+        EXPECT_TRUE(window.save(Picture(QString("sample-template-%1.png").arg(c.layout))));
         EXPECT_NEAR(drawnWidth, faceWidth, faceWidth * 0.03) << c.file;
         leftFamily = inPage(family).toString().toStdString();
 
