@@ -1071,7 +1071,11 @@ TEST(FontctlVaultArchiveTest, ARestoreWhoseEntriesUnpackPastTheRoomIsRefusedBefo
         GTEST_SKIP() << "mounting a small disk needs root";
     FontctlTestHome home;
     const std::string vaults = std::string(std::getenv("XDG_DATA_HOME")) + "/corvanta/Tressory Lumera";
-    const ScopedMount disk = ScopedMount::SmallDisk(vaults, "4m");
+    // The agent's own writes at its start take up to a few megabytes of the
+    // disk (its database's write-ahead log grows until a checkpoint, which a
+    // busy machine puts off): the disk leaves it room, and the archive's
+    // entries unpack past the disk.
+    const ScopedMount disk = ScopedMount::SmallDisk(vaults, "16m");
     ASSERT_TRUE(disk.Mounted());
     FcAgentProcess agent;
     ASSERT_TRUE(agent.StartService());
@@ -1085,7 +1089,7 @@ TEST(FontctlVaultArchiveTest, ARestoreWhoseEntriesUnpackPastTheRoomIsRefusedBefo
     {
         zip_fileinfo info{};
         ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(zf, entry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0));
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 12; ++i)
             ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(zf, zeros.data(), static_cast<unsigned>(zeros.size())));
         ASSERT_EQ(ZIP_OK, zipCloseFileInZip(zf));
     }
@@ -1105,7 +1109,7 @@ TEST(FontctlVaultArchiveTest, ARestoreWhoseEntriesUnpackPastTheRoomIsRefusedBefo
     EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: GVaultArchiver::kRunningOutOfDiskSpace (")) << run.err;
     EXPECT_TRUE(std::regex_search(run.err, std::regex("nothing was restored: the vault's folder " + vaults +
                                                       " is on a disk without enough free space for it: the restore "
-                                                      "needs 71[0-9]{2} KB \\(.*\\), and [0-9]+ KB are free")))
+                                                      "needs 256[0-9]{2} KB \\(.*\\), and [0-9]+ KB are free")))
         << run.err;
     EXPECT_EQ(std::string::npos, run.out.find("Stopping Typewarden")) << run.out;
     EXPECT_EQ(std::string::npos, run.out.find("Unpacking the archive")) << run.out;
