@@ -279,8 +279,20 @@ TEST_F(TypewardenIntakeTest, BuiltInNamesAreStoredOnceOverRestarts)
 
 TEST_F(TypewardenIntakeTest, FontsLeftInPlaceMoveIntoTheVault)
 {
+    // Copies of the installed faces, in a folder of the test's own: the
+    // installed files are the system's fonts once the agent's start has taken
+    // them (above), so an add of them that raced the start would leave some
+    // in place and keep the others as the system's.
+    const std::string folder = FmTestMakeTempFolder("inplace");
+    std::vector<std::string> files;
+    for (const std::string& installed : DejaVuFiles())
+    {
+        files.push_back(folder + "/" + GFileSystemSpec(installed).GetLastPathComponent());
+        std::filesystem::copy_file(installed, files.back());
+    }
+    ASSERT_FALSE(files.empty());
     const unsigned int library = mDb.AddLibrary("In place");
-    GKVMessage inPlace = Add(FcDejaVuFolder(), kAddFontLocation_InPlace, library);
+    GKVMessage inPlace = Add(folder, kAddFontLocation_InPlace, library);
     ASSERT_EQ("success.ok", inPlace.GetMessageAction()) << inPlace.GetMessageFault();
     const std::string inLibrary =
         "FontFace f JOIN FontFaceWorkgroup w ON w.FontFace_id = f.id WHERE w.FontWorkgroup_id = " +
@@ -295,10 +307,10 @@ TEST_F(TypewardenIntakeTest, FontsLeftInPlaceMoveIntoTheVault)
     ASSERT_EQ(0u, mLink->SendMessage(move, reply, 180000)) << reply.GetMessageFault();
     EXPECT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
     // The library holds the same fonts, now as copies in the vault; the
-    // installed files stay where they are.
+    // files left in place stay where they are.
     EXPECT_EQ(faces, mDb.Count(inLibrary + " AND f.fontLocation = 1"));
     EXPECT_EQ(0, mDb.Count(inLibrary + " AND f.fontLocation = 2"));
-    for (const std::string& file : DejaVuFiles())
+    for (const std::string& file : files)
         EXPECT_TRUE(GFileSystem::OSDoesFileExist(GFileSystemSpec(file))) << file;
 }
 
