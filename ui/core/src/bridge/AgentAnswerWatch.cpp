@@ -21,9 +21,10 @@ struct AgentAnswerWatch::SState
     // named ones among them, in the order they were handed on.
     unsigned commands = 0;
     std::list<std::string> waiting;
-    // The window gave up waiting for a call that has not ended since, with
-    // nothing else at rest: later calls are not waited for, as they would
-    // only queue behind it. Main thread only.
+    // The window gave up waiting for a call, and something handed on has
+    // not ended since: later calls are not waited for, as they would only
+    // queue behind it. Cleared once nothing handed on waits. Main thread
+    // only.
     bool behind = false;
     // Posted as not answering, and the names said then; main thread only.
     bool silent = false;
