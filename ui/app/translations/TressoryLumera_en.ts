@@ -756,6 +756,10 @@
         <translation>{0} was not written: its disk is full ({1} free). Make room on it or choose a place on another disk, then try again.</translation>
     </message>
     <message>
+        <source>PrintFileDiskFullRoomUnknownFormat</source>
+        <translation>{0} was not written: its disk is full. Make room on it or choose a place on another disk, then try again.</translation>
+    </message>
+    <message>
         <source>PrintFileNotWrittenFormat</source>
         <translation>{0} was not written: {1}. Check that its folder can be written, then try again.</translation>
     </message>

@@ -19,7 +19,9 @@
 #include "AppDelegate.h"
 #include "GFileIdentity.h"
 
-class QLocalServer;
+class HandOverListener;
+class QByteArray;
+class QLocalSocket;
 class QPrinter;
 
 class ShellApplication : public QObject
@@ -79,12 +81,14 @@ private:
     bool listen();
     // No later start hands its paths to this instance; at the quit.
     void stopListening();
-    void acceptHandOver();
+    // A start's message read (whole, or what came before it left): answered
+    // and its paths opened.
+    void takeHandOver(QLocalSocket* socket, const QByteArray& message, bool whole);
     // The paths opened, or the reopen event when there are none.
     void openHandedOver(const std::vector<std::string>& paths);
 
     std::shared_ptr<AppDelegate> mDelegate;
-    QLocalServer* mServer = nullptr;
+    HandOverListener* mListener = nullptr;
     // The shared socket's name and the file made there: the quit removes
     // the file only while it is still this program's.
     std::string mSocketPath;

@@ -1,17 +1,17 @@
 #include "ShellApplication.h"
 
-#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GLogger.h"
+#include "HandOverListener.h"
 
 // The hand-over of a start to the program already running, on the local
 // socket below in the user's 0700 runtime folder:
@@ -25,7 +25,8 @@
 // becomes the program itself. One that hears nothing within
 // kHandOverTimeoutMs met an older program, which answers nothing and acts
 // once the start has left, or a stopped one: it leaves and counts the paths
-// handed over.
+// handed over. What the program reads of the starts is bounded as
+// HandOverListener.h says; a start cut off there met a close unanswered.
 namespace
 {
 const char* const kSocketName = "TressoryLumera.socket";
@@ -33,14 +34,6 @@ const QByteArray kAcknowledgement("taken\n");
 // A hung program must not hang the start; the running one answers as soon
 // as its window's thread gets to the message.
 constexpr int kHandOverTimeoutMs = 3000;
-// Far more than a command line carries (Linux passes a few MiB of
-// arguments); a peer that sends on without end is cut off here.
-constexpr qint64 kMessageLimit = 8 * 1024 * 1024;
-
-bool IsWhole(const QByteArray& message)
-{
-    return message == "\n" || message.endsWith("\n\n");
-}
 
 // The paths of the message's whole lines: a start's end may have cut its
 // last line short, and a part of a path may name another file.
@@ -53,14 +46,6 @@ std::vector<std::string> PathsIn(const QByteArray& message)
         if (!line.isEmpty())
             paths.push_back(line.toStdString());
     return paths;
-}
-
-bool FromThisUser(QLocalSocket& socket)
-{
-    ucred peer{};
-    socklen_t length = sizeof(peer);
-    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           peer.uid == ::getuid();
 }
 }  // namespace
 
@@ -117,100 +102,62 @@ bool ShellApplication::listen()
     const std::string name = handOverSocketPath();
     if (name.empty())
         return false;
-    mServer = new QLocalServer(this);
-    // Only this user may hand paths over (the folder is 0700 as well).
-    mServer->setSocketOptions(QLocalServer::UserAccessOption);
+    mListener = new HandOverListener(this, [this](QLocalSocket* socket, const QByteArray& message, bool whole)
+                                     { takeHandOver(socket, message, whole); });
     // Made under a name of this process's own, then moved onto the shared
     // one in one step: a start finds the socket of the program before or
     // this one's, never none; and the close removes the own name, not the
     // shared one, which a program started since may hold by then.
-    const QString own = QString::fromStdString(name) + '.' + QString::number(QCoreApplication::applicationPid());
-    QLocalServer::removeServer(own);
-    if (!mServer->listen(own))
+    const std::string own = name + '.' + std::to_string(QCoreApplication::applicationPid());
+    (void)::unlink(own.c_str());
+    if (!mListener->listen(own))
         return false;
-    if (::rename(QFile::encodeName(own).constData(), name.c_str()) != 0)
+    if (::rename(own.c_str(), name.c_str()) != 0)
     {
-        mServer->close();
+        mListener->close();
+        (void)::unlink(own.c_str());
         return false;
     }
     mSocketPath = name;
     mSocketFile = GFileIdentity::Of(name);
-    connect(mServer, &QLocalServer::newConnection, this, &ShellApplication::acceptHandOver);
     return true;
 }
 
 void ShellApplication::stopListening()
 {
-    if (!mServer)
+    if (!mListener)
         return;
     const GFileIdentity now = GFileIdentity::Of(mSocketPath);
     if (mSocketFile.exists && now.exists && now.device == mSocketFile.device && now.inode == mSocketFile.inode)
         (void)::unlink(mSocketPath.c_str());
-    mServer->close();
+    mListener->close();
     // A start whose message is not read yet learns from the close that its
     // paths were not taken; the paths are not opened at the end either.
-    for (QLocalSocket* socket : mServer->findChildren<QLocalSocket*>())
+    for (QLocalSocket* socket : mListener->findChildren<QLocalSocket*>())
     {
         socket->disconnect();
         socket->abort();
     }
 }
 
-void ShellApplication::acceptHandOver()
+void ShellApplication::takeHandOver(QLocalSocket* socket, const QByteArray& message, bool whole)
 {
-    while (QLocalSocket* socket = mServer->nextPendingConnection())
+    // A quit asked: the start is not handed to a program ending; the close
+    // unanswered tells it to be the program itself.
+    if (endAsked())
     {
-        if (!FromThisUser(*socket))
-        {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto message = std::make_shared<QByteArray>();
-        auto done = std::make_shared<bool>(false);
-        // At each arrival and when the start leaves: the message once it is
-        // whole, or what came before the start left (an older start leaves
-        // without waiting for the answer).
-        const auto take = [this, socket, message, done]
-        {
-            if (*done)
-                return;
-            *message += socket->read(kMessageLimit + 1 - message->size());
-            if (message->size() > kMessageLimit)
-            {
-                *done = true;
-                GLogger::GetSharedInstance().LogWarning(
-                    "Miscellaneous", "A start handed over more than %lld bytes without an end; it is cut off and "
-                    "opens its files itself", static_cast<long long>(kMessageLimit));
-                socket->abort();
-                socket->deleteLater();
-                return;
-            }
-            const bool whole = IsWhole(*message);
-            if (!whole && socket->state() == QLocalSocket::ConnectedState)
-                return;
-            *done = true;
-            // A quit asked: the start is not handed to a program ending; the
-            // close unanswered tells it to be the program itself.
-            if (endAsked())
-            {
-                socket->abort();
-                socket->deleteLater();
-                return;
-            }
-            if (whole)
-            {
-                socket->write(kAcknowledgement);
-                (void)socket->flush();
-            }
-            socket->disconnectFromServer();
-            socket->deleteLater();
-            openHandedOver(PathsIn(*message));
-        };
-        connect(socket, &QLocalSocket::readyRead, socket, take);
-        connect(socket, &QLocalSocket::disconnected, this, take);
-        take();
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+    if (whole)
+    {
+        socket->write(kAcknowledgement);
+        (void)socket->flush();
+    }
+    socket->disconnectFromServer();
+    socket->deleteLater();
+    openHandedOver(PathsIn(message));
 }
 
 void ShellApplication::openHandedOver(const std::vector<std::string>& paths)

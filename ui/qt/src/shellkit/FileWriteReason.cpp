@@ -2,7 +2,6 @@
 
 #include <sys/statvfs.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,9 +32,16 @@ QString FileWriteReason::forError(const QString& path, int error, const QString&
     if (error == 0)
         error = EIO;
     if (error == ENOSPC || error == EDQUOT)
+    {
+        // A folder gone since (or a disk that says nothing) gives no figure
+        // rather than a wrong one.
+        const qint64 room = RoomIn(diskFolder);
+        if (room < 0)
+            return Localized("PrintFileDiskFullRoomUnknownFormat").replace("{0}", path);
         return Localized("PrintFileDiskFullFormat")
             .replace("{0}", path)
-            .replace("{1}", QLocale().formattedDataSize(std::max<qint64>(RoomIn(diskFolder), 0)));
+            .replace("{1}", QLocale().formattedDataSize(room));
+    }
     return Localized("PrintFileNotWrittenFormat")
         .replace("{0}", path)
         .replace("{1}", QString::fromLocal8Bit(std::strerror(error)));

@@ -5,7 +5,8 @@
 // them. A disk that filled (ENOSPC, a quota) is named as full, with the room
 // left on it for this user, read when the sentence is made: callers word the
 // failure once their partial file is gone, so the room is what the disk
-// really has. Any other error is the OS's own words for it.
+// really has (and is left out when it cannot be read). Any other error is
+// the OS's own words for it.
 
 #include <QString>
 

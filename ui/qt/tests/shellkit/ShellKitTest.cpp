@@ -54,6 +54,7 @@
 #include "FmTestSandbox.h"
 #include "EntryValidators.h"
 #include "FilePanels.h"
+#include "FileWriteReason.h"
 #include "FmFaultInjection.h"
 #include "FmSmallDisk.h"
 #include "GBeep.h"
@@ -906,6 +907,22 @@ private slots:
         QCOMPARE(FilesIn(folder), QStringList{"previews.pdf"});
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("the old print"));
+    }
+
+    // A full disk is named with the room it has when that can be read; when
+    // it cannot (the folder gone since), without a figure: it said "0 bytes
+    // free" of a disk that may have room.
+    void aFullDiskGivesItsRoomOnlyWhenItCanBeRead()
+    {
+        mStrings->Set(GLocalizedStrings::kDefaultTable, "PrintFileDiskFullFormat", "{0} is full ({1} free)");
+        mStrings->Set(GLocalizedStrings::kDefaultTable, "PrintFileDiskFullRoomUnknownFormat", "{0} is full");
+        const QString folder = QString::fromStdString(FmTestMakeTempFolder("full-disk"));
+        for (const int error : {ENOSPC, EDQUOT})
+        {
+            const QString said = FileWriteReason::forError("a.pdf", error, folder);
+            QVERIFY2(said.startsWith("a.pdf is full (") && said.endsWith(" free)"), qPrintable(said));
+            QCOMPARE(FileWriteReason::forError("a.pdf", error, folder + "/gone"), QString("a.pdf is full"));
+        }
     }
 
     void theGalleryIsDrawnUnderXvfb()

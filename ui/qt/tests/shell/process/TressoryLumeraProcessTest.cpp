@@ -8,12 +8,14 @@
 // the user's stops shows the sentence that names it, and quits.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -660,4 +662,112 @@ TEST_F(TressoryLumeraProcessTest, AQuitLeavesTheSocketOfAProgramStartedSince)
             EXPECT_EQ(InodeAt(path), replaced ? before : 0) << path << "\n" << Tail(ProgramLog());
         }
     }
+}
+
+namespace
+{
+// A figure of the process's status in KiB ("RssAnon:"); -1 when it cannot
+// be read.
+long StatusKiB(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
+    return -1;
+}
+
+// A connection to the hand-over socket that sends without blocking.
+int SendingPeer()
+{
+    const int fd = UnixSocketAt(HandOverSocketPath(), false);
+    if (fd >= 0)
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+}  // namespace
+
+// Peers of the user's that send without end, more of them than the
+// program reads at once and each one anew when it is cut off, for a few
+// seconds: the program's memory grows by a bounded part of what they sent
+// (it grew by all of it, hundreds of MiB), and a real start made while
+// they hold their connections is still taken, its font added, whether its
+// connection was read at once or waited behind theirs.
+TEST_F(TressoryLumeraProcessTest, PeersThatSendWithoutEndHoldLittleAndHoldNoStartBack)
+{
+    ProgramProcess program;
+    ASSERT_TRUE(StartToMainWindow(program));
+    const fs::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!fs::exists(source))
+        GTEST_SKIP() << "no DejaVu fonts";
+    const std::string font = FmTestMakeTempFolder("opened") + "/DejaVuSansMono.ttf";
+    fs::copy_file(source, font);
+
+    constexpr size_t kPeers = 48;
+    std::vector<std::unique_ptr<ScopedFd>> peers;
+    for (size_t i = 0; i < kPeers; ++i)
+        peers.push_back(std::make_unique<ScopedFd>(SendingPeer()));
+    const std::string chunk(64 * 1024, 'x');
+    size_t sent = 0;
+    size_t cutOff = 0;
+    // The program's own memory, not the pages of its libraries that the
+    // reads bring in.
+    const long before = StatusKiB(program.Pid(), "RssAnon:");
+    ASSERT_GT(before, 0);
+    long peak = before;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(4);
+    while (Clock::now() < end)
+    {
+        bool moved = false;
+        for (std::unique_ptr<ScopedFd>& peer : peers)
+        {
+            if (peer->Get() < 0)
+                peer->Reset(SendingPeer());
+            const ssize_t n = ::send(peer->Get(), chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n > 0)
+            {
+                sent += size_t(n);
+                moved = true;
+            }
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            {
+                ++cutOff;
+                peer->Reset();
+            }
+        }
+        if (!moved)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        peak = std::max(peak, StatusKiB(program.Pid(), "RssAnon:"));
+    }
+    const std::string figures = "sent " + std::to_string(sent >> 20) + " MiB, " + std::to_string(cutOff) +
+                                " peers cut off, peak grew by " + std::to_string((peak - before) >> 10) + " MiB";
+    ASSERT_GT(sent, size_t(256) << 20) << figures;
+    EXPECT_GT(cutOff, 0u) << figures;
+    // Several times what it holds of them at once (16 MiB, and 64 KiB a
+    // connection), for the allocator's own share; the address sanitizer's
+    // allocator keeps what was freed for a while.
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peak - before, 160L * 1024) << figures;
+#endif
+
+    // The peers hold their connections, sending no more.
+    ProgramProcess start;
+    ASSERT_TRUE(start.Start({font}));
+    EXPECT_EQ(start.WaitForExit(15000), 0) << start.Output();
+    std::string faces;
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            faces = TemporaryFaces();
+            return faces.find(">DejaVuSansMono<") != std::string::npos;
+        },
+        40000))
+        << faces << "\n"
+        << Tail(ProgramLog());
+    peers.clear();
+    EXPECT_FALSE(program.HasExited()) << program.Output();
+    EXPECT_EQ(MainWindows(Display()), 1u) << WindowsOnScreen();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
 }
