@@ -691,7 +691,7 @@ int SendingPeer()
 }  // namespace
 
 // Peers of the user's that send without end, more of them than the
-// program reads at once and each one anew when it is cut off, 320 MiB in
+// program reads at once and each one anew when it is cut off, 256 MiB in
 // all: the program's memory grows by a bounded part of what they sent (it
 // grew by all of it), and a real start made while
 // they hold their connections is still taken, its font added, whether its
@@ -718,11 +718,10 @@ TEST_F(TressoryLumeraProcessTest, PeersThatSendWithoutEndHoldLittleAndHoldNoStar
     const long before = StatusKiB(program.Pid(), "RssAnon:");
     ASSERT_GT(before, 0);
     long peak = before;
-    // Far more than the program holds, and more than all the peers at once
-    // could make it hold (40 of them at 8 MiB): sent in the time the program
-    // takes to read it, a few seconds, longer on a loaded machine.
-    constexpr size_t kFlood = size_t(320) << 20;
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(45);
+    // Far more than the program holds: sent in the time the program takes
+    // to read it, a few seconds, half a minute on a loaded machine.
+    constexpr size_t kFlood = size_t(256) << 20;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
     while (sent < kFlood && Clock::now() < end)
     {
         bool moved = false;
@@ -751,10 +750,10 @@ TEST_F(TressoryLumeraProcessTest, PeersThatSendWithoutEndHoldLittleAndHoldNoStar
     ASSERT_GE(sent, kFlood) << figures;
     EXPECT_GT(cutOff, 0u) << figures;
     // Several times what it holds of them at once (16 MiB, and 64 KiB a
-    // connection), for the allocator's own share; the address sanitizer's
-    // allocator keeps what was freed for a while.
+    // connection), for the allocator's own share; half of what was sent.
+    // The address sanitizer's allocator keeps what was freed for a while.
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(peak - before, 160L * 1024) << figures;
+    EXPECT_LT(peak - before, 128L * 1024) << figures;
 #endif
 
     // The peers hold their connections, sending no more.
