@@ -17,7 +17,8 @@
 namespace
 {
 // Out of descriptors, the next try comes after this (the notifier would
-// fire again at once).
+// fire again at once, and a listener that gave up would leave every later
+// start waiting unread).
 constexpr int kRetryAfterMs = 200;
 
 bool FromThisUser(int fd)
@@ -81,18 +82,19 @@ void HandOverListener::takeWaiting()
     while (mFd >= 0 && mTaken < kConnectionsAtOnce)
     {
         const int fd = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+        if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        // That connection's own end, or a signal: the next one.
+        if (fd < 0 && (errno == ECONNABORTED || errno == EINTR))
+            continue;
+        if (fd < 0)
         {
-            // The backlog keeps the connection for the next try.
+            // Out of descriptors or memory: the backlog keeps the connection
+            // for the next try.
             mNotifier->setEnabled(false);
             QTimer::singleShot(kRetryAfterMs, this, &HandOverListener::takeWaiting);
             return;
         }
-        if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        // Anything else was that connection's own end.
-        if (fd < 0)
-            continue;
         if (!FromThisUser(fd))
         {
             ::close(fd);

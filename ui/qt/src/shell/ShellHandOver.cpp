@@ -1,8 +1,12 @@
 #include "ShellApplication.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,6 +15,7 @@
 #include "GFileSystem.h"
 #include "GFileSystemSpec.h"
 #include "GLogger.h"
+#include "GScopedFd.h"
 #include "HandOverListener.h"
 
 // The hand-over of a start to the program already running, on the local
@@ -34,6 +39,8 @@ const QByteArray kAcknowledgement("taken\n");
 // A hung program must not hang the start; the running one answers as soon
 // as its window's thread gets to the message.
 constexpr int kHandOverTimeoutMs = 3000;
+// The name's lock is held for a rename or a look and an unlink.
+constexpr int kNameLockWaitMs = 500;
 
 // The paths of the message's whole lines: a start's end may have cut its
 // last line short, and a part of a path may name another file.
@@ -47,6 +54,33 @@ std::vector<std::string> PathsIn(const QByteArray& message)
             paths.push_back(line.toStdString());
     return paths;
 }
+
+// The lock beside the shared name: a program moving its socket onto the
+// name and one removing its own from it hold it, so that no move comes
+// between a removal's look at the name and its unlink (Linux unlinks by
+// name only). Waited for a little while only: a holder that hangs holds
+// neither a start nor a quit.
+class NameLock
+{
+public:
+    NameLock(const std::string& name, int waitMs)
+        : mFd(::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (mFd.Get() >= 0 && !mHeld)
+        {
+            mHeld = ::flock(mFd.Get(), LOCK_EX | LOCK_NB) == 0;
+            if (mHeld || (errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= end)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    bool held() const { return mHeld; }
+
+private:
+    GScopedFd mFd;
+    bool mHeld = false;
+};
 }  // namespace
 
 std::string ShellApplication::handOverSocketPath()
@@ -112,14 +146,18 @@ bool ShellApplication::listen()
     (void)::unlink(own.c_str());
     if (!mListener->listen(own))
         return false;
-    if (::rename(own.c_str(), name.c_str()) != 0)
+    // The file is known by what it is, before its name is shared.
+    const GFileIdentity file = GFileIdentity::Of(own);
+    // Moved without the lock too: a start shows its window whatever.
+    const NameLock lock(name, kNameLockWaitMs);
+    if (!file.exists || ::rename(own.c_str(), name.c_str()) != 0)
     {
         mListener->close();
         (void)::unlink(own.c_str());
         return false;
     }
     mSocketPath = name;
-    mSocketFile = GFileIdentity::Of(name);
+    mSocketFile = file;
     return true;
 }
 
@@ -127,9 +165,15 @@ void ShellApplication::stopListening()
 {
     if (!mListener)
         return;
-    const GFileIdentity now = GFileIdentity::Of(mSocketPath);
-    if (mSocketFile.exists && now.exists && now.device == mSocketFile.device && now.inode == mSocketFile.inode)
-        (void)::unlink(mSocketPath.c_str());
+    if (!mSocketPath.empty())
+    {
+        // Without the lock the name stays: a start that finds no program
+        // listening there is the program itself.
+        const NameLock lock(mSocketPath, kNameLockWaitMs);
+        const GFileIdentity now = GFileIdentity::Of(mSocketPath);
+        if (lock.held() && now.exists && now.device == mSocketFile.device && now.inode == mSocketFile.inode)
+            (void)::unlink(mSocketPath.c_str());
+    }
     mListener->close();
     // A start whose message is not read yet learns from the close that its
     // paths were not taken; the paths are not opened at the end either.

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -689,9 +691,9 @@ int SendingPeer()
 }  // namespace
 
 // Peers of the user's that send without end, more of them than the
-// program reads at once and each one anew when it is cut off, for a few
-// seconds: the program's memory grows by a bounded part of what they sent
-// (it grew by all of it, hundreds of MiB), and a real start made while
+// program reads at once and each one anew when it is cut off, 256 MiB in
+// all: the program's memory grows by a bounded part of what they sent (it
+// grew by all of it), and a real start made while
 // they hold their connections is still taken, its font added, whether its
 // connection was read at once or waited behind theirs.
 TEST_F(TressoryLumeraProcessTest, PeersThatSendWithoutEndHoldLittleAndHoldNoStartBack)
@@ -716,8 +718,11 @@ TEST_F(TressoryLumeraProcessTest, PeersThatSendWithoutEndHoldLittleAndHoldNoStar
     const long before = StatusKiB(program.Pid(), "RssAnon:");
     ASSERT_GT(before, 0);
     long peak = before;
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(4);
-    while (Clock::now() < end)
+    // Far more than the program holds: sent in the time the program takes
+    // to read it, a few seconds, half a minute on a loaded machine.
+    constexpr size_t kFlood = size_t(256) << 20;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+    while (sent < kFlood && Clock::now() < end)
     {
         bool moved = false;
         for (std::unique_ptr<ScopedFd>& peer : peers)
@@ -742,13 +747,13 @@ TEST_F(TressoryLumeraProcessTest, PeersThatSendWithoutEndHoldLittleAndHoldNoStar
     }
     const std::string figures = "sent " + std::to_string(sent >> 20) + " MiB, " + std::to_string(cutOff) +
                                 " peers cut off, peak grew by " + std::to_string((peak - before) >> 10) + " MiB";
-    ASSERT_GT(sent, size_t(256) << 20) << figures;
+    ASSERT_GE(sent, kFlood) << figures;
     EXPECT_GT(cutOff, 0u) << figures;
     // Several times what it holds of them at once (16 MiB, and 64 KiB a
-    // connection), for the allocator's own share; the address sanitizer's
-    // allocator keeps what was freed for a while.
+    // connection), for the allocator's own share; half of what was sent.
+    // The address sanitizer's allocator keeps what was freed for a while.
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(peak - before, 160L * 1024) << figures;
+    EXPECT_LT(peak - before, 128L * 1024) << figures;
 #endif
 
     // The peers hold their connections, sending no more.
@@ -770,4 +775,32 @@ TEST_F(TressoryLumeraProcessTest, PeersThatSendWithoutEndHoldLittleAndHoldNoStar
     EXPECT_EQ(MainWindows(Display()), 1u) << WindowsOnScreen();
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
+}
+
+// A quit while the shared name's lock is held elsewhere (a program moving
+// its socket there, as it were): the quit does not wait long for it and
+// leaves the name as it is, since it cannot look and remove with no move
+// between; a start after it, finding no program listening there, shows its
+// own window.
+TEST_F(TressoryLumeraProcessTest, AQuitWhileTheNameIsLockedLeavesItAndTheNextStartShowsItsWindow)
+{
+    ProgramProcess program;
+    ASSERT_TRUE(StartToMainWindow(program));
+    const std::string path = HandOverSocketPath();
+    const ino_t socket = InodeAt(path);
+    ASSERT_NE(socket, 0u);
+    {
+        const ScopedFd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_EQ(::flock(lock.Get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        const Clock::time_point asked = Clock::now();
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+        EXPECT_EQ(InodeAt(path), socket);
+    }
+    ProgramProcess next;
+    ASSERT_TRUE(StartToMainWindow(next));
+    EXPECT_NE(InodeAt(path), socket);
+    next.Signal(SIGTERM);
+    EXPECT_EQ(next.WaitForExit(30000), 0) << next.Output();
 }
