@@ -45,6 +45,7 @@ TUInt32 GFontServerReplicationManager::Pause()
 {
     std::lock_guard<std::mutex> guard(mLock);
     ++mPauseCount;
+    ++mPausesTaken;
     return CoreErrorCodes::kSuccess;
 }
 
@@ -81,6 +82,24 @@ TUInt32 GFontServerReplicationManager::CheckTaskThreadStoppingOrPaused(const std
     }
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GTaskManager::GetSharedInstance().IsCurrentTaskThreadStopping(),
              CoreErrorCodes::kStopped);
+    return CoreErrorCodes::kSuccess;
+}
+
+TUInt32 GFontServerReplicationManager::BeginServerRead(TUInt64& pausesTaken)
+{
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        pausesTaken = mPausesTaken;
+    }
+    // Noted before the check: a pause taken in between changes the count,
+    // and one released in between ended before the server is read.
+    return CheckTaskThreadStoppingOrPaused();
+}
+
+TUInt32 GFontServerReplicationManager::CheckNoPauseSince(TUInt64 pausesTaken)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, mPauseCount > 0 || mPausesTaken != pausesTaken, kPaused);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -56,6 +56,15 @@ public:
     // the lock (a caller gives back what the pausing side needs, such as an
     // open database transaction).
     TUInt32 CheckTaskThreadStoppingOrPaused(const std::function<void()>& beforeWaiting);
+    // For a step that reads the server and then the local rows it compares
+    // the answer with: a change paused in between may show on one side only
+    // (a library shared on the server whose row is not yet marked).
+    // BeginServerRead, before the server read, is
+    // CheckTaskThreadStoppingOrPaused and notes the pauses taken so far;
+    // CheckNoPauseSince, after the local read, gives kPaused when a pause was
+    // taken since or is held.
+    TUInt32 BeginServerRead(TUInt64& pausesTaken);
+    TUInt32 CheckNoPauseSince(TUInt64 pausesTaken);
     // Asks for a replication run now (one running runs again).
     virtual TUInt32 RunReplicationInNewThread();
     // Schedules the replication task, due shortly (after a login).
@@ -94,5 +103,6 @@ private:
     std::mutex mLock;
     std::condition_variable mRestarted;
     TUInt32 mPauseCount = 0;
+    TUInt64 mPausesTaken = 0;
     TUInt32 mWaiters = 0;
 };

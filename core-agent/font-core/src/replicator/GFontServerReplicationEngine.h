@@ -14,8 +14,11 @@
 // once more, however many requests came. A pause taken by the font-server
 // client (the base's counted pause) holds the pass at its next check point,
 // without using the processor, and the pass then starts again from its first
-// step under the same replication ID. The offline download is stopped while
-// a pass runs and started again after it.
+// step under the same replication ID. The library step also ends so when a
+// pause was taken between its read of the server's list and its read of the
+// local libraries: a share seen on one side only would make a second row of
+// the library, or delete it. The offline download is stopped while a pass
+// runs and started again after it.
 //
 // Every pass posts progress events on a scale of 13 stages and exactly one
 // stopped event at its end, all with the pass's replication ID (raised by

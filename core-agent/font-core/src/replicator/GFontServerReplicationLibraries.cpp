@@ -62,12 +62,16 @@ TUInt32 FinishPendingUnshare(GFontServerReplicationEngine& engine, GFontServerRe
     return CoreErrorCodes::kSuccess;
 }
 
+// pausesTaken: noted by BeginServerRead before the list was read.
 TUInt32 ApplyLibraryList(GFontServerReplicationEngine& engine, GFontServerReplicationEngine::TDatabasePtr& db,
-                         const GFontServerLibraryCollection& collection)
+                         const GFontServerLibraryCollection& collection, TUInt64 pausesTaken)
 {
     std::map<GUuid, TUInt32> current;
     std::map<GUuid, std::string> names;
     CHK_ERR(kError, kLogId, engine.GetSharedLibraryInfo(current, names));
+    // A share under way between the two reads would show as a second row
+    // of its library, or as a library the server lacks and whose fonts go.
+    CHK_ERR(kDebug, kLogId, engine.CheckNoPauseSince(pausesTaken));
     std::set<GUuid> unshared;
     for (auto it = current.begin(); it != current.end();)
     {
@@ -182,7 +186,10 @@ TUInt32 GFontServerReplicationEngine::ReplicateLibraries()
 {
     TUInt32 result = CoreErrorCodes::kSuccess;
     TDatabasePtr db;
+    TUInt64 pausesTaken = 0;
     result = GetDatabase(db);
+    if (result == CoreErrorCodes::kSuccess)
+        result = BeginServerRead(pausesTaken);
     if (result == CoreErrorCodes::kSuccess)
     {
         PostReplicationStageProgress(GReplicationProgressTexts::kReplicatingLibraries, GetReplicationID(), 5, 0, 1);
@@ -196,7 +203,7 @@ TUInt32 GFontServerReplicationEngine::ReplicateLibraries()
         {
             GLogger::GetSharedInstance().Log(kLogId, kInfo, "Replicating %u libraries",
                                              static_cast<unsigned>(collection.libraries.size()));
-            result = ApplyLibraryList(*this, db, collection);
+            result = ApplyLibraryList(*this, db, collection, pausesTaken);
             if (result == CoreErrorCodes::kSuccess && !etag.empty())
             {
                 result = GOrchidraSql::SetETagForURL(db, collection.url(), etag);

@@ -2,12 +2,15 @@
 // (rows pointing into the vault) and set trees arrive; an unchanged server
 // changes nothing; renames and removals on the server reach the database;
 // answers without their list delete nothing; an unshare cut between its steps
-// keeps the library with its fonts; file names that are paths are refused;
+// keeps the library with its fonts; a share overlapping the library step
+// leaves its library one row; file names that are paths are refused;
 // the offline download of a printer file the server never sent fails.
 
 #include "FcReplicationEngineTestSupport.h"
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
@@ -98,6 +101,28 @@ protected:
 
     std::string mVault;
     std::string mTeam, mOther, mSetA, mSetB;
+};
+
+// Runs a step of another thread's change just before or just after the
+// library list is read, as that thread may while a pass reads.
+class FcInterleavingProxy : public FcRecordingFontServerProxy
+{
+public:
+    TUInt32 GetLibraries(GFontServerLibraryCollection& libraries, std::string& etag) override
+    {
+        RunOnce(mBefore);
+        const TUInt32 err = FcRecordingFontServerProxy::GetLibraries(libraries, etag);
+        RunOnce(mAfter);
+        return err;
+    }
+    std::function<void()> mBefore, mAfter;
+
+private:
+    static void RunOnce(std::function<void()>& step)
+    {
+        if (const std::function<void()> taken = std::exchange(step, nullptr))
+            taken();
+    }
 };
 }  // namespace
 
@@ -230,6 +255,43 @@ TEST_F(GFontServerReplicationFakeServerTest, AnUnshareCutBetweenItsStepsKeepsThe
                                  std::to_string(team) + " ORDER BY ps)"));
     EXPECT_EQ(0, Number("SELECT COUNT(*) FROM Settings WHERE key LIKE 'FontServerPendingUnshare_%'"));
     EXPECT_EQ("Other:10", Libraries());
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, ALibraryStepOverlappingAShareKeepsTheOneLibraryRow)
+{
+    FcInterleavingProxy proxy;
+    const std::shared_ptr<FcFakeServerEngine> engine = std::make_shared<FcFakeServerEngine>(proxy);
+    GFontServerReplicationManager::SetSharedInstance(engine);
+    AddLibrary(101, kWorkgroupType_LocalPersonal, "Mine 101");
+    AddLibrary(102, kWorkgroupType_LocalPersonal, "Mine 102");
+    // Done: the whole share ran after the list was read (in full: the first
+    // read), before the rows were. Half done: the server lists the library,
+    // its row is not yet marked (the share holds its pause).
+    for (const bool halfDone : {false, true})
+    {
+        SCOPED_TRACE(halfDone ? "share half done" : "share done after the list");
+        const int id = halfDone ? 101 : 102;
+        const std::string name = "Mine " + std::to_string(id);
+        GUuid uuid;
+        if (halfDone)
+            proxy.mBefore = [&]
+            {
+                ASSERT_EQ(0u, engine->Pause());
+                ASSERT_EQ(0u, uuid.Set(mServer->AddLibrary(name)));
+            };
+        else
+            proxy.mAfter = [&] { ASSERT_EQ(0u, proxy.AddLibrary(static_cast<TUInt32>(id))); };
+        EXPECT_EQ(GFontServerReplicationManager::kPaused, engine->ReplicateLibraries());
+        if (halfDone)
+        {
+            ASSERT_EQ(0u, proxy.UpdateWorkgroup(static_cast<TUInt32>(id), uuid, kWorkgroupType_FontServer));
+            ASSERT_EQ(0u, engine->Restart());
+        }
+        ASSERT_EQ(0u, engine->ReplicateLibraries());
+        EXPECT_EQ(std::to_string(id) + ":10", Text("SELECT group_concat(id || ':' || type, ',') FROM FontWorkgroup "
+                                                   "WHERE name = '" + name + "'"));
+    }
+    EXPECT_EQ("Mine 101:10,Mine 102:10,Other:10,Team:11", Libraries());
 }
 
 TEST_F(GFontServerReplicationFakeServerTest, FileNamesThatAreNoPlainNameFailTheirRecord)
