@@ -486,18 +486,20 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         ASSERT_TRUE(mSession->StartSoffice());
         ASSERT_EQ(1u, OpeningSeconds(mSession->RunClient("timeopen " + plain + " 1\n")).size()) << "Writer loads";
     };
-    const auto openEach = [&](std::vector<SOpening>& openings)
+    // Each document's bound in seconds.
+    const auto openEach = [&](std::vector<SOpening>& openings, const std::vector<int>& bounds)
     {
         ASSERT_NO_FATAL_FAILURE(start());
         for (const std::string& document : documents)
         {
+            const int bound = bounds[openings.size()];
             SOpening opening;
             const pid_t office = mSession->OfficeProcess();
             ASSERT_GT(office, 0) << "soffice.bin runs";
             ASSERT_TRUE(FmResetProcessPeak(office));
             const long readBefore = FmProcessFileNumber(office, "io", "rchar:");
             const std::vector<double> seconds =
-                OpeningSeconds(mSession->RunClient("timeopen " + document + " 1\n", kOpeningBoundSeconds));
+                OpeningSeconds(mSession->RunClient("timeopen " + document + " 1\n", bound));
             if (seconds.size() == 1)
             {
                 opening = {seconds[0], FmProcessFileNumber(office, "status", "VmHWM:"), mSession->ActiveFaces(),
@@ -515,16 +517,25 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         }
         ASSERT_TRUE(mSession->Terminate());
     };
+    const auto controlRow = [&](size_t i)
+    { return kCases[i].without < 0 ? i : static_cast<size_t>(kCases[i].without); };
     std::vector<SOpening> without;
-    ASSERT_NO_FATAL_FAILURE(openEach(without));
+    ASSERT_NO_FATAL_FAILURE(openEach(without, std::vector<int>(documents.size(), kOpeningBoundSeconds)));
     ASSERT_TRUE(mSession->InstallExtension()) << "unopkg add";
+    // The extension's share is bounded, not soffice's own: where soffice
+    // itself reads a linked 1 GiB (a DOCX's import), that takes seconds
+    // that grow with the machine's load, and the opening with the
+    // extension has them on top of its bound.
+    std::vector<int> withBounds;
+    for (size_t i = 0; i < documents.size(); ++i)
+        withBounds.push_back(kOpeningBoundSeconds +
+                             static_cast<int>(std::ceil(std::max(0.0, without[controlRow(i)].seconds))));
     std::vector<SOpening> with;
-    ASSERT_NO_FATAL_FAILURE(openEach(with));
+    ASSERT_NO_FATAL_FAILURE(openEach(with, withBounds));
     for (size_t i = 0; i < std::size(kCases); ++i)
     {
         SCOPED_TRACE(kCases[i].name);
-        const size_t controlRow = kCases[i].without < 0 ? i : static_cast<size_t>(kCases[i].without);
-        const SOpening& control = without[controlRow];
+        const SOpening& control = without[controlRow(i)];
         std::printf("%s: %.2f s, %ld KiB peak, %ld KiB read without the extension; %.2f s, %ld KiB, %ld KiB with it\n",
                     kCases[i].name, control.seconds, control.peakKiB, control.readKiB, with[i].seconds, with[i].peakKiB,
                     with[i].readKiB);
@@ -533,12 +544,12 @@ TEST_F(SofficeEndToEnd, WhatADocumentLinksCostsItsOpeningNoMoreThanASecondAndAHu
         // soffice reading a header's 1 GiB link itself may take longer than
         // the bound on a loaded machine: the opening with the extension then
         // has the whole bound, which is less than the control took.
-        const bool controlPastTheBound = control.seconds < 0 && kCases[controlRow].onlyAMeasure;
+        const bool controlPastTheBound = control.seconds < 0 && kCases[controlRow(i)].onlyAMeasure;
         if (!controlPastTheBound)
         {
             ASSERT_GE(control.seconds, 0) << "the opening without the extension ended";
         }
-        EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << kOpeningBoundSeconds << " s";
+        EXPECT_GE(with[i].seconds, 0) << "the opening with the extension ended within " << withBounds[i] << " s";
         if (kCases[i].importOpens)
         {
             EXPECT_LT(with[i].readKiB, control.readKiB + kMemoryKiB)

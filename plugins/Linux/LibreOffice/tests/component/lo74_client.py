@@ -415,5 +415,21 @@ def main():
         print(answer, flush=True)
 
 
+def close_bridges():
+    """Ends the connections to soffice before the interpreter's exit: a bridge
+    left open has its writer thread still running while the exit tears the
+    UNO runtime down under it, and that thread crashed there."""
+    local = uno.getComponentContext()
+    factory = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.BridgeFactory", local)
+    for bridge in factory.getExistingBridges():
+        try:
+            bridge.dispose()
+        except Exception:
+            pass
+
+
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    finally:
+        close_bridges()
