@@ -3,10 +3,12 @@
 // changes nothing; renames and removals on the server reach the database;
 // answers without their list delete nothing; an unshare cut between its steps
 // keeps the library with its fonts; a share overlapping the library step
-// leaves its library one row; file names that are paths are refused;
-// the offline download of a printer file the server never sent fails.
+// leaves its library one row, an unshare its library with its fonts; file
+// names that are paths are refused; the offline download of a printer file
+// the server never sent fails.
 
 #include "FcReplicationEngineTestSupport.h"
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -103,8 +105,16 @@ protected:
     std::string mTeam, mOther, mSetA, mSetB;
 };
 
-// Runs a step of another thread's change just before or just after the
-// library list is read, as that thread may while a pass reads.
+// Runs a step once: the step is taken, so a second call runs nothing.
+void RunOnce(std::function<void()>& step)
+{
+    if (const std::function<void()> taken = std::exchange(step, nullptr))
+        taken();
+}
+
+// Runs a step of another thread's change at a point of the pass's reads
+// (around the library list) or of a change (before a library row is
+// switched), as that thread may while a pass reads.
 class FcInterleavingProxy : public FcRecordingFontServerProxy
 {
 public:
@@ -115,14 +125,26 @@ public:
         RunOnce(mAfter);
         return err;
     }
-    std::function<void()> mBefore, mAfter;
-
-private:
-    static void RunOnce(std::function<void()>& step)
+    TUInt32 UpdateWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid, EWorkgroupType type) override
     {
-        if (const std::function<void()> taken = std::exchange(step, nullptr))
-            taken();
+        RunOnce(mBeforeUpdateWorkgroup);
+        return FcRecordingFontServerProxy::UpdateWorkgroup(workgroupID, libraryUuid, type);
     }
+    std::function<void()> mBefore, mAfter, mBeforeUpdateWorkgroup;
+};
+
+// The same with the pass's own reads: a step once the library rows are read.
+class FcInterleavingEngine : public FcFakeServerEngine
+{
+public:
+    using FcFakeServerEngine::FcFakeServerEngine;
+    TUInt32 GetSharedLibraryInfo(std::map<GUuid, TUInt32>& libraries, std::map<GUuid, std::string>& names) override
+    {
+        const TUInt32 err = FcFakeServerEngine::GetSharedLibraryInfo(libraries, names);
+        RunOnce(mAfterRows);
+        return err;
+    }
+    std::function<void()> mAfterRows;
 };
 }  // namespace
 
@@ -292,6 +314,57 @@ TEST_F(GFontServerReplicationFakeServerTest, ALibraryStepOverlappingAShareKeepsT
                                                    "WHERE name = '" + name + "'"));
     }
     EXPECT_EQ("Mine 101:10,Mine 102:10,Other:10,Team:11", Libraries());
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, AnUnshareOverlappingTheLibraryStepKeepsTheLibraryAndItsFonts)
+{
+    FcInterleavingProxy proxy;
+    const std::shared_ptr<FcInterleavingEngine> engine = std::make_shared<FcInterleavingEngine>(proxy);
+    GFontServerReplicationManager::SetSharedInstance(engine);
+    AddLibraryFont(mOther, "Gamma:CRV:1", "Gamma", "Gamma.ttf");
+    ASSERT_EQ(0u, engine->ReplicateLibraries());
+    ASSERT_EQ(0u, engine->ReplicateFontsAndSetsForLibraries());
+    // An unshare takes only libraries whose files are here.
+    Exec("UPDATE AssetFile SET isReady = 1;");
+    const TUInt32 other = static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = 'Other'"));
+    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+    // The server's library is deleted; the unshare's switch-back waits until
+    // the pass has read the library rows (or waits on a pause), and the pass
+    // reads the markers only once the unshare has ended.
+    std::atomic<bool> atSwitchBack{false}, switchBack{false}, rowsRead{false}, unshareEnded{false};
+    proxy.mBeforeUpdateWorkgroup = [&]
+    {
+        atSwitchBack = true;
+        EXPECT_TRUE(EventuallyTrue([&] { return switchBack.load(); }));
+    };
+    engine->mAfterRows = [&]
+    {
+        rowsRead = true;
+        switchBack = true;
+        EXPECT_TRUE(EventuallyTrue([&] { return unshareEnded.load(); }));
+    };
+    TUInt32 unshared = 1, passed = 1;
+    std::thread unshare(
+        [&]
+        {
+            unshared = proxy.UnshareLibrary(other);
+            unshareEnded = true;
+        });
+    EXPECT_TRUE(EventuallyTrue([&] { return atSwitchBack.load(); }));
+    std::thread pass([&] { passed = engine->ReplicateLibraries(); });
+    EXPECT_TRUE(EventuallyTrue([&] { return rowsRead || engine->GetWaiterCount() == 1; }));
+    switchBack = true;
+    unshare.join();
+    pass.join();
+    EXPECT_EQ(0u, unshared);
+    EXPECT_EQ(GFontServerReplicationManager::kPaused, passed);
+    ASSERT_EQ(0u, engine->ReplicateLibraries());
+    EXPECT_EQ("Other:3:Gamma", Text("SELECT g.name || ':' || g.type || ':' || IFNULL(g.serverAssignedUuid, '') || "
+                                    "IFNULL(group_concat(f.postscript_name, ','), '') FROM FontWorkgroup g LEFT JOIN "
+                                    "FontFaceWorkgroup w ON w.FontWorkgroup_id = g.id LEFT JOIN FontFace f ON f.id = "
+                                    "w.FontFace_id WHERE g.id = " +
+                                    std::to_string(other)));
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM Settings WHERE key LIKE 'FontServerPendingUnshare_%'"));
 }
 
 TEST_F(GFontServerReplicationFakeServerTest, FileNamesThatAreNoPlainNameFailTheirRecord)
