@@ -18,8 +18,10 @@
 // pause was taken between its read of the server's list and its read of the
 // local libraries and unshare markers: a share or an unshare seen on one
 // side only would make a second row of the library, or delete it with its
-// fonts. The offline download is stopped while a pass runs and started again
-// after it.
+// fonts. So does a font step between its read of the server's font list and
+// its removal of the fonts the list lacks: a font whose upload ended in
+// between would look gone from the server. The offline download is stopped
+// while a pass runs and started again after it.
 //
 // Every pass posts progress events on a scale of 13 stages and exactly one
 // stopped event at its end, all with the pass's replication ID (raised by

@@ -3,9 +3,10 @@
 // changes nothing; renames and removals on the server reach the database;
 // answers without their list delete nothing; an unshare cut between its steps
 // keeps the library with its fonts; a share overlapping the library step
-// leaves its library one row, an unshare its library with its fonts; file
-// names that are paths are refused; the offline download of a printer file
-// the server never sent fails.
+// leaves its library one row, an unshare its library with its fonts; an
+// upload ending while a font step reads keeps its font; file names that are
+// paths are refused; the offline download of a printer file the server never
+// sent fails.
 
 #include "FcReplicationEngineTestSupport.h"
 #include <atomic>
@@ -54,6 +55,12 @@ protected:
         mSetB = tree.children[0].children[0].uuid.get();
         ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mTeam + "/sets/" + mSetB + "/fonts",
                                       "{\"font_metadata\":[" + FcFontJSON("Alpha:CRV:1", "Alpha", "Alpha.ttf") + "]}"));
+    }
+
+    void TearDown() override
+    {
+        GFontServerProxy::SetSharedInstance(nullptr);
+        FcFakeServerEngineTest::TearDown();
     }
 
     void AddLibraryFont(const std::string& library, const std::string& identifier, const std::string& psName,
@@ -113,8 +120,8 @@ void RunOnce(std::function<void()>& step)
 }
 
 // Runs a step of another thread's change at a point of the pass's reads
-// (around the library list) or of a change (before a library row is
-// switched), as that thread may while a pass reads.
+// (around the library list, after a font list) or of a change (before a
+// library row is switched), as that thread may while a pass reads.
 class FcInterleavingProxy : public FcRecordingFontServerProxy
 {
 public:
@@ -130,7 +137,20 @@ public:
         RunOnce(mBeforeUpdateWorkgroup);
         return FcRecordingFontServerProxy::UpdateWorkgroup(workgroupID, libraryUuid, type);
     }
-    std::function<void()> mBefore, mAfter, mBeforeUpdateWorkgroup;
+    TUInt32 GetFontsForLibrary(const GUuid& libraryUUID, GFontMetadataCollection& fonts, std::string& etag) override
+    {
+        const TUInt32 err = FcRecordingFontServerProxy::GetFontsForLibrary(libraryUUID, fonts, etag);
+        RunOnce(mAfterFonts);
+        return err;
+    }
+    TUInt32 GetFontsForSet(const GUuid& libraryUUID, const GUuid& setUUID, GFontMetadataCollection& fonts,
+                           std::string& etag) override
+    {
+        const TUInt32 err = FcRecordingFontServerProxy::GetFontsForSet(libraryUUID, setUUID, fonts, etag);
+        RunOnce(mAfterFonts);
+        return err;
+    }
+    std::function<void()> mBefore, mAfter, mBeforeUpdateWorkgroup, mAfterFonts;
 };
 
 // The same with the pass's own reads: a step once the library rows are read.
@@ -146,6 +166,16 @@ public:
     }
     std::function<void()> mAfterRows;
 };
+
+// The interleaving proxy and an engine on it, installed as the process's:
+// what a pass changes in sets reaches the server through the shared proxy.
+std::shared_ptr<FcInterleavingEngine> InstallInterleaving(const boost::shared_ptr<FcInterleavingProxy>& proxy)
+{
+    const std::shared_ptr<FcInterleavingEngine> engine = std::make_shared<FcInterleavingEngine>(*proxy);
+    GFontServerReplicationManager::SetSharedInstance(engine);
+    GFontServerProxy::SetSharedInstance(proxy);
+    return engine;
+}
 }  // namespace
 
 TEST_F(GFontServerReplicationFakeServerTest, AFirstPassBringsLibrariesFontsAndSetsAndASecondChangesNothing)
@@ -365,6 +395,66 @@ TEST_F(GFontServerReplicationFakeServerTest, AnUnshareOverlappingTheLibraryStepK
                                     "w.FontFace_id WHERE g.id = " +
                                     std::to_string(other)));
     EXPECT_EQ(0, Number("SELECT COUNT(*) FROM Settings WHERE key LIKE 'FontServerPendingUnshare_%'"));
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, AnUploadEndingAfterTheFontListIsReadKeepsItsFont)
+{
+    const boost::shared_ptr<FcInterleavingProxy> proxy(new FcInterleavingProxy());
+    const std::shared_ptr<FcInterleavingEngine> engine = InstallInterleaving(proxy);
+    ASSERT_EQ(0u, engine->ReplicateData(true));
+    GUuid team;
+    ASSERT_EQ(0u, team.Set(mTeam));
+    const GFontServerReplicationEngine::TLibrary library(
+        team, static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = 'Team'")));
+    const TUInt32 setB = static_cast<TUInt32>(Number("SELECT id FROM FontSet WHERE name = 'B'"));
+    const std::string beta = FcFontJSON("Beta:CRV:1", "Beta", "Beta.pfm", "Beta.pfb");
+    const std::string alpha = FcFontJSON("Alpha:CRV:1", "Alpha", "Alpha.ttf");
+    // A font waits locally for its upload, which the server does not list
+    // yet; the upload ends (under its pause: the server's list, then the
+    // local mark) just after the pass has read the list.
+    struct SCase
+    {
+        const char* name;
+        std::string serverList, font, json, link;
+        std::function<TUInt32()> step;
+        std::function<std::string()> held;
+        std::string expected;
+    };
+    const SCase cases[] = {
+        {"library fonts", "libraries/" + mTeam + "/fonts", "Beta:CRV:1", beta,
+         "FontFaceWorkgroup SET uploaded = ? WHERE FontFace_id = (SELECT id FROM FontFace WHERE postscript_name = "
+         "'Beta')",
+         [&] { return engine->ReplicateFontMetadataForLibrary(library, 0, 1); }, [&] { return LibraryFonts(mTeam); },
+         "Alpha:1,Beta:1"},
+        {"set fonts", "libraries/" + mTeam + "/sets/" + mSetB + "/fonts", "Alpha:CRV:1", alpha,
+         "FontFaceSet SET uploaded = ? WHERE FontSet_id = " + std::to_string(setB),
+         [&] { return engine->ReplicateFontMetadataForSet(library, setB, 0, 1); }, [&] { return SetFonts("B"); },
+         "Alpha"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto mark = [&](const char* uploaded)
+        {
+            std::string sql = "UPDATE " + c.link + ";";
+            sql.replace(sql.find('?'), 1, uploaded);
+            Exec(sql);
+        };
+        ASSERT_EQ(200, mServer->Apply("PATCH", c.serverList,
+                                      "{\"operations\":[{\"op\":\"remove\",\"path\":\"/" + c.font + "\"}]}"));
+        mark("0");
+        proxy->mAfterFonts = [&]
+        {
+            ASSERT_EQ(0u, engine->Pause());
+            ASSERT_EQ(200, mServer->Apply("PUT", c.serverList, "{\"font_metadata\":[" + c.json + "]}"));
+            mark("1");
+            ASSERT_EQ(0u, engine->Restart());
+        };
+        EXPECT_EQ(GFontServerReplicationManager::kPaused, c.step());
+        EXPECT_EQ(c.expected, c.held());
+        ASSERT_EQ(0u, c.step());
+        EXPECT_EQ(c.expected, c.held());
+    }
 }
 
 TEST_F(GFontServerReplicationFakeServerTest, FileNamesThatAreNoPlainNameFailTheirRecord)
