@@ -4,9 +4,9 @@
 // answers without their list delete nothing; an unshare cut between its steps
 // keeps the library with its fonts; a share overlapping the library step
 // leaves its library one row, an unshare its library with its fonts; an
-// upload ending while a font step reads keeps its font; file names that are
-// paths are refused; the offline download of a printer file the server never
-// sent fails.
+// upload ending while a font step reads keeps its font; a set created while
+// the set step reads has one row; file names that are paths are refused;
+// the offline download of a printer file the server never sent fails.
 
 #include "FcReplicationEngineTestSupport.h"
 #include <atomic>
@@ -26,6 +26,7 @@
 #include "GFontServerSet.h"
 #include "GKVTree.h"
 #include "GOrchidraPreferences.h"
+#include "GOrchidraSetManager.h"
 
 namespace
 {
@@ -121,7 +122,8 @@ void RunOnce(std::function<void()>& step)
 
 // Runs a step of another thread's change at a point of the pass's reads
 // (around the library list, after a font list) or of a change (before a
-// library row is switched), as that thread may while a pass reads.
+// library row is switched, once the server has made a set), as that thread
+// may while a pass reads.
 class FcInterleavingProxy : public FcRecordingFontServerProxy
 {
 public:
@@ -150,7 +152,15 @@ public:
         RunOnce(mAfterFonts);
         return err;
     }
-    std::function<void()> mBefore, mAfter, mBeforeUpdateWorkgroup, mAfterFonts;
+    TUInt32 CreateSet(const std::string& name, const std::string& appIdentifier, TUInt32 workgroupID,
+                      const GUuid& parentSetUuid, GUuid& setUuid) override
+    {
+        const TUInt32 err =
+            FcRecordingFontServerProxy::CreateSet(name, appIdentifier, workgroupID, parentSetUuid, setUuid);
+        RunOnce(mAfterCreateSet);
+        return err;
+    }
+    std::function<void()> mBefore, mAfter, mBeforeUpdateWorkgroup, mAfterFonts, mAfterCreateSet;
 };
 
 // The same with the pass's own reads: a step once the library rows are read.
@@ -454,6 +464,65 @@ TEST_F(GFontServerReplicationFakeServerTest, AnUploadEndingAfterTheFontListIsRea
         EXPECT_EQ(c.expected, c.held());
         ASSERT_EQ(0u, c.step());
         EXPECT_EQ(c.expected, c.held());
+    }
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, ASetCreatedWhileTheSetStepReadsKeepsOneRow)
+{
+    const boost::shared_ptr<FcInterleavingProxy> proxy(new FcInterleavingProxy());
+    const std::shared_ptr<FcInterleavingEngine> engine = InstallInterleaving(proxy);
+    ASSERT_EQ(0u, engine->ReplicateData(true));
+    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+    const auto library = [&](const std::string& name, const std::string& uuidText)
+    {
+        GUuid uuid;
+        EXPECT_EQ(0u, uuid.Set(uuidText));
+        return GFontServerReplicationEngine::TLibrary(
+            uuid, static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = '" + name + "'")));
+    };
+    const TUInt32 setA = static_cast<TUInt32>(Number("SELECT id FROM FontSet WHERE name = 'A'"));
+    GOrchidraSetManager& sets = GOrchidraSetManager::GetSharedInstance();
+    struct SCase
+    {
+        const char* name;
+        GFontServerReplicationEngine::TLibrary library;
+        std::function<TUInt32(TUInt32&)> create;
+    };
+    const SCase cases[] = {
+        {"New", library("Other", mOther),
+         [&](TUInt32& setID) {
+             return sets.CreateTopLevelSet(library("Other", mOther).second, "New", kSetType_Private, false, "", {},
+                                           setID);
+         }},
+        {"Child", library("Team", mTeam), [&](TUInt32& setID) { return sets.CreateChildSet("Child", setA, setID); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The set step runs on its own thread once the server has made the
+        // set; the creation goes on once the step has ended or waits on a
+        // pause.
+        TUInt32 passed = 1;
+        std::atomic<bool> ended{false};
+        std::thread pass;
+        proxy->mAfterCreateSet = [&]
+        {
+            pass = std::thread(
+                [&]
+                {
+                    passed = engine->ReplicateSetsForLibrary(c.library, 0, 1);
+                    ended = true;
+                });
+            EXPECT_TRUE(EventuallyTrue([&] { return ended || engine->GetWaiterCount() == 1; }));
+        };
+        TUInt32 setID = 0;
+        EXPECT_EQ(0u, c.create(setID));
+        if (pass.joinable())
+            pass.join();
+        EXPECT_EQ(GFontServerReplicationManager::kPaused, passed);
+        ASSERT_EQ(0u, engine->ReplicateSetsForLibrary(c.library, 0, 1));
+        EXPECT_EQ(std::to_string(setID),
+                  Text("SELECT group_concat(id, ',') FROM FontSet WHERE name = '" + std::string(c.name) + "'"));
     }
 }
 
