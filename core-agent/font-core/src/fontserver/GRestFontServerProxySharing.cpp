@@ -9,6 +9,7 @@
 #include "GLogger.h"
 #include "GOrchidraColumnID.h"
 #include "GOrchidraSql.h"
+#include "GReplicationPause.h"
 #include "GRestFontServerProxy.h"
 #include "GScopedSqliteTransaction.h"
 #include "GSqliteDatabase.h"
@@ -119,7 +120,11 @@ TUInt32 GRestFontServerProxy::UnshareLibrary(TUInt32 workgroupID)
 
     // Between the server's DELETE and the local conversion the row still
     // names a UUID the server no longer lists; the marker tells replication
-    // to finish the conversion instead of deleting the library's fonts.
+    // to finish the conversion instead of deleting the library's fonts. The
+    // pause lasts until the marker is gone: a pass that read the row before
+    // the conversion and the markers after it would delete the fonts.
+    GReplicationPause pause;
+    CHK_ERR(kError, kLogId, pause.Take());
     const std::string marker = GetPendingUnshareSettingsKey(workgroupID);
     CHK_ERR(kError, kLogId, GOrchidraSql::SetSettingsValue(db, marker, libraryUUID.GetString()));
     const TUInt32 deleteErr = DeleteLibrary(libraryUUID);

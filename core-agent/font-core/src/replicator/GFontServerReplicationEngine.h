@@ -16,9 +16,12 @@
 // without using the processor, and the pass then starts again from its first
 // step under the same replication ID. The library step also ends so when a
 // pause was taken between its read of the server's list and its read of the
-// local libraries: a share seen on one side only would make a second row of
-// the library, or delete it. The offline download is stopped while a pass
-// runs and started again after it.
+// local libraries and unshare markers: a share or an unshare seen on one
+// side only would make a second row of the library, or delete it with its
+// fonts. So does a font step between its read of the server's font list and
+// its removal of the fonts the list lacks: a font whose upload ended in
+// between would look gone from the server. The offline download is stopped
+// while a pass runs and started again after it.
 //
 // Every pass posts progress events on a scale of 13 stages and exactly one
 // stopped event at its end, all with the pass's replication ID (raised by
@@ -128,7 +131,7 @@ public:
     // ---- Libraries ----
     // The local libraries (personal, font-server, team) that carry a server
     // UUID, by UUID.
-    TUInt32 GetSharedLibraryInfo(std::map<GUuid, TUInt32>& libraries, std::map<GUuid, std::string>& names);
+    virtual TUInt32 GetSharedLibraryInfo(std::map<GUuid, TUInt32>& libraries, std::map<GUuid, std::string>& names);
     virtual TUInt32 RemoveAllFontsFromLibraryLocalDB(TUInt32 workgroupID);
     virtual TUInt32 RemoveFontsFromLibraryLocalDB(TUInt32 workgroupID, const TIdVector& fontIDs);
 

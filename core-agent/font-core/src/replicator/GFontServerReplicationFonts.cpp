@@ -174,6 +174,23 @@ GLogger::LoggingLevel FetchLevel(TUInt32 err)
     return err == GOrchidraServerFacade::kNotLoggedIn ? kInfo : kError;
 }
 
+// Of the local fonts the server's list lacked, those that were on the server
+// (uploaded) and are gone from it. An upload that ended after the list was
+// read marked its fonts uploaded with no sign in the list: a pause taken
+// since BeginServerRead (uploads hold one) ends the step as paused instead.
+TUInt32 FontsGoneFromServer(GFontServerReplicationEngine& engine, const std::set<TUInt32>& unlisted,
+                            const TUInt32Set& uploaded, TUInt64 pausesTaken,
+                            GFontServerReplicationEngine::TIdVector& gone)
+{
+    gone.clear();
+    for (TUInt32 id : unlisted)
+        if (uploaded.count(id) != 0)
+            gone.push_back(id);
+    if (!gone.empty())
+        CHK_ERR(kDebug, kLogId, engine.CheckNoPauseSince(pausesTaken));
+    return CoreErrorCodes::kSuccess;
+}
+
 // The answer of a font-list fetch: unchanged is done (done set), a failure
 // or an answer without its list is the result.
 TUInt32 CheckFontList(TUInt32 fetched, const GFontMetadataCollection& fonts, bool& done)
@@ -205,7 +222,8 @@ TUInt32 GFontServerReplicationEngine::ReplicateFontMetadataForLibrary(const TLib
         CHK_ERR(kError, kLogId, result = GetDatabase(db));
         std::set<TUInt32> localFonts;
         CHK_ERR(kError, kLogId, result = CollectLocalFonts(db, workgroupID, nullptr, localFonts));
-        CHK_ERR(kDebug, kLogId, result = CheckTaskThreadStoppingOrPaused());
+        TUInt64 pausesTaken = 0;
+        CHK_ERR(kDebug, kLogId, result = BeginServerRead(pausesTaken));
         GOrchidraAssetManager& assets = GOrchidraAssetManager::GetSharedInstance();
         TFileVaultPtr fileVault, rootVault = assets.GetFileVault();
         CHK_ERR(kError, kLogId, result = assets.GetServerVault(GOrchidraFileVault::kServerVaultType_local, fileVault));
@@ -265,9 +283,7 @@ TUInt32 GFontServerReplicationEngine::ReplicateFontMetadataForLibrary(const TLib
             TUInt32Set uploaded;
             CHK_ERR(kError, kLogId, result = GOrchidraSql::GetUploadedFontsForWorkgroup(db, workgroupID, true, uploaded));
             TIdVector toDelete;
-            for (TUInt32 id : localFonts)
-                if (uploaded.count(id) != 0)
-                    toDelete.push_back(id);
+            CHK_ERR(kDebug, kLogId, result = FontsGoneFromServer(*this, localFonts, uploaded, pausesTaken, toDelete));
             if (!toDelete.empty())
                 CHK_ERR(kError, kLogId, result = RemoveFontsFromLibraryLocalDB(workgroupID, toDelete));
         }
@@ -296,7 +312,8 @@ TUInt32 GFontServerReplicationEngine::ReplicateFontMetadataForSet(const TLibrary
         CHK_ERR(kError, kLogId, result = GetDatabase(db));
         std::set<TUInt32> localFonts;
         CHK_ERR(kError, kLogId, result = CollectLocalFonts(db, library.second, &setID, localFonts));
-        CHK_ERR(kDebug, kLogId, result = CheckTaskThreadStoppingOrPaused());
+        TUInt64 pausesTaken = 0;
+        CHK_ERR(kDebug, kLogId, result = BeginServerRead(pausesTaken));
         GOrchidraAssetManager& assets = GOrchidraAssetManager::GetSharedInstance();
         TFileVaultPtr fileVault, rootVault = assets.GetFileVault();
         CHK_ERR(kError, kLogId, result = assets.GetServerVault(GOrchidraFileVault::kServerVaultType_local, fileVault));
@@ -337,9 +354,7 @@ TUInt32 GFontServerReplicationEngine::ReplicateFontMetadataForSet(const TLibrary
             TUInt32Set uploaded;
             CHK_ERR(kError, kLogId, result = GOrchidraSql::GetUploadedFontsForSet(db, setID, true, uploaded));
             TIdVector toDelete;
-            for (TUInt32 id : localFonts)
-                if (uploaded.count(id) != 0)
-                    toDelete.push_back(id);
+            CHK_ERR(kDebug, kLogId, result = FontsGoneFromServer(*this, localFonts, uploaded, pausesTaken, toDelete));
             if (!toDelete.empty())
             {
                 GScopedOrchidraSqliteTransaction transaction;

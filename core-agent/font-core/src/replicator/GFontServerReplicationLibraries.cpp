@@ -42,23 +42,34 @@ TUInt32 ReadText(const GSqliteResultset& rs, unsigned int row, const std::string
     return err;
 }
 
-// A library whose server library is being deleted while it becomes local
-// again: the conversion is finished here, and the library keeps its fonts.
-TUInt32 FinishPendingUnshare(GFontServerReplicationEngine& engine, GFontServerReplicationEngine::TDatabasePtr& db,
-                             TUInt32 workgroupID, bool& wasPending)
+// The libraries whose unshare left its marker: their server library is
+// being deleted while they become local again.
+TUInt32 ReadPendingUnshares(GFontServerReplicationEngine::TDatabasePtr& db, const std::map<GUuid, TUInt32>& current,
+                            std::set<GUuid>& pending)
 {
-    wasPending = false;
-    const std::string marker = GRestFontServerProxy::GetPendingUnshareSettingsKey(workgroupID);
-    std::string value;
-    const TUInt32 err = GOrchidraSql::GetSettingsValue(db, marker, value);
-    if (err == CoreErrorCodes::kNotFound)
-        return CoreErrorCodes::kSuccess;
-    CHK_ERR(kError, kLogId, err);
-    wasPending = true;
+    pending.clear();
+    for (const auto& library : current)
+    {
+        std::string value;
+        const TUInt32 err = GOrchidraSql::GetSettingsValue(
+            db, GRestFontServerProxy::GetPendingUnshareSettingsKey(library.second), value);
+        if (err == CoreErrorCodes::kNotFound)
+            continue;
+        CHK_ERR(kError, kLogId, err);
+        pending.insert(library.first);
+    }
+    return CoreErrorCodes::kSuccess;
+}
+
+// The conversion of a pending unshare finished here: the library keeps its fonts.
+TUInt32 FinishPendingUnshare(GFontServerReplicationEngine& engine, GFontServerReplicationEngine::TDatabasePtr& db,
+                             TUInt32 workgroupID)
+{
     GLogger::GetSharedInstance().Log(kLogId, kInfo, "Finishing the unsharing of library %u", workgroupID);
     CHK_ERR(kError, kLogId,
             engine.GetFontServerProxy().UpdateWorkgroup(workgroupID, GUuid::kEmptyUuid, kWorkgroupType_LocalPersonal));
-    CHK_ERR(kError, kLogId, GOrchidraSql::DeleteSettingsValue(db, marker));
+    CHK_ERR(kError, kLogId,
+            GOrchidraSql::DeleteSettingsValue(db, GRestFontServerProxy::GetPendingUnshareSettingsKey(workgroupID)));
     return CoreErrorCodes::kSuccess;
 }
 
@@ -69,22 +80,20 @@ TUInt32 ApplyLibraryList(GFontServerReplicationEngine& engine, GFontServerReplic
     std::map<GUuid, TUInt32> current;
     std::map<GUuid, std::string> names;
     CHK_ERR(kError, kLogId, engine.GetSharedLibraryInfo(current, names));
-    // A share under way between the two reads would show as a second row
-    // of its library, or as a library the server lacks and whose fonts go.
-    CHK_ERR(kDebug, kLogId, engine.CheckNoPauseSince(pausesTaken));
     std::set<GUuid> unshared;
-    for (auto it = current.begin(); it != current.end();)
+    CHK_ERR(kError, kLogId, ReadPendingUnshares(db, current, unshared));
+    // A share under way between the reads would show as a second row of its
+    // library, or as a library the server lacks and whose fonts go; so would
+    // an unshare that switched its row back after the rows were read and
+    // took its marker away before the markers were (it holds its pause
+    // until then). A marker seen here with no pause since is one an unshare
+    // left unfinished.
+    CHK_ERR(kDebug, kLogId, engine.CheckNoPauseSince(pausesTaken));
+    for (const GUuid& uuid : unshared)
     {
-        bool pending = false;
-        CHK_ERR(kError, kLogId, FinishPendingUnshare(engine, db, it->second, pending));
-        if (pending)
-        {
-            unshared.insert(it->first);
-            names.erase(it->first);
-            it = current.erase(it);
-        }
-        else
-            ++it;
+        CHK_ERR(kError, kLogId, FinishPendingUnshare(engine, db, current[uuid]));
+        names.erase(uuid);
+        current.erase(uuid);
     }
 
     std::set<GUuid> listed;

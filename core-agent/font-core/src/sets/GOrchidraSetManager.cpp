@@ -9,6 +9,7 @@
 #include "GOrchidraCreatedModifiedByDateBaseTableDef.h"
 #include "GOrchidraWorkgroupManager.h"
 #include "GPermissionGate.h"
+#include "GReplicationPause.h"
 #include "GSetsInternal.h"
 #include "GSingleton.h"
 #include "GSqliteDatabaseConnMgr.h"
@@ -45,6 +46,29 @@ TUInt32 CheckTopLevelSetRules(EWorkgroupType workgroupType, ESetType setType)
         break;
     default: break;
     }
+    return CoreErrorCodes::kSuccess;
+}
+
+// A new set's server set (when it goes to the server: onServer) and then its
+// local row, written by insertRow with the server's UUID, under one pause of
+// replication: a pass reading the set tree between the two would find the
+// server's set with no local row of its UUID and add a second row.
+TUInt32 CreateSetOnServerAndLocally(GFontServerProxy& proxy, bool onServer, const std::string& name,
+                                    const std::string& appIdentifier, TUInt32 workgroupID, const GUuid& parentUuid,
+                                    GOrchidraSetManager::TDatabasePtr& db,
+                                    const std::function<TUInt32(const GUuid&)>& insertRow)
+{
+    GUuid setUuid(GUuid::kEmptyUuid);
+    GReplicationPause pause;
+    if (onServer)
+    {
+        CHK_ERR(kErr, kLogId, pause.Take());
+        CHK_ERR(kErr, kLogId, proxy.CreateSet(name, appIdentifier, workgroupID, parentUuid, setUuid));
+    }
+    GScopedOrchidraSqliteTransaction transaction;
+    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
+    CHK_ERR(kErr, kLogId, insertRow(setUuid));
+    CHK_ERR(kErr, kLogId, transaction.Commit());
     return CoreErrorCodes::kSuccess;
 }
 }  // namespace
@@ -183,7 +207,6 @@ TUInt32 GOrchidraSetManager::CreateTopLevelSet(TUInt32 workgroupID, const std::s
                                                const TUInt32Vector& fontIDs, TUInt32& setID)
 {
     const GDateTime creationDate = GDateTime::OSGetCurrentDateTime();
-    GUuid setUuid(GUuid::kEmptyUuid);
     CHK_COND(kErr, kLogId, name.empty(), CoreErrorCodes::kInvalidParam);
     CHK_TRUE(kErr, kLogId, IsKnownSetType(setType), kInvalidSetType);
     TDatabasePtr db;
@@ -202,19 +225,18 @@ TUInt32 GOrchidraSetManager::CreateTopLevelSet(TUInt32 workgroupID, const std::s
     }
     if (!fontIDs.empty())
         CHK_ERR(kErr, kLogId, CheckFontsCanJoinSets(db, fontIDs));
-    if (GetServerTypeForWorkgroup(workgroupType) == 2)
-        CHK_ERR(kErr, kLogId,
-                GetFontServerProxy().CreateSet(name, appIdentifier, workgroupID, GUuid::kEmptyUuid, setUuid));
-
-    GScopedOrchidraSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
     TUInt32 newID = 0;
     CHK_ERR(kErr, kLogId,
-            GOrchidraSql::InsertTopLevelSetRow(db, workgroupID, name, setType, isServerPermActive,
-                                               GOrchidraCreatedModifiedByDateBaseTableDef::GetDashUserNameString(),
-                                               creationDate, newID, appIdentifier, setUuid,
-                                               GOrchidraServerBaseTableDef::kDefaultServerVersion));
-    CHK_ERR(kErr, kLogId, transaction.Commit());
+            CreateSetOnServerAndLocally(GetFontServerProxy(), GetServerTypeForWorkgroup(workgroupType) == 2, name,
+                                        appIdentifier, workgroupID, GUuid::kEmptyUuid, db,
+                                        [&](const GUuid& setUuid)
+                                        {
+                                            return GOrchidraSql::InsertTopLevelSetRow(
+                                                db, workgroupID, name, setType, isServerPermActive,
+                                                GOrchidraCreatedModifiedByDateBaseTableDef::GetDashUserNameString(),
+                                                creationDate, newID, appIdentifier, setUuid,
+                                                GOrchidraServerBaseTableDef::kDefaultServerVersion);
+                                        }));
     setID = newID;
     if (!fontIDs.empty())
     {
@@ -237,7 +259,6 @@ TUInt32 GOrchidraSetManager::CreateTopLevelSet(TUInt32 workgroupID, const std::s
 TUInt32 GOrchidraSetManager::CreateChildSet(const std::string& name, TUInt32 parentSetID, TUInt32& setID)
 {
     const GDateTime creationDate = GDateTime::OSGetCurrentDateTime();
-    GUuid setUuid(GUuid::kEmptyUuid);
     GUuid parentUuid(GUuid::kEmptyUuid);
     CHK_COND(kErr, kLogId, name.empty(), CoreErrorCodes::kInvalidParam);
     TDatabasePtr db;
@@ -257,18 +278,18 @@ TUInt32 GOrchidraSetManager::CreateChildSet(const std::string& name, TUInt32 par
     }
     // A parent the server does not know yet would make the child a
     // top-level set there: it stays local, like its parent.
-    if (GetServerTypeForWorkgroup(workgroupType) == 2 && !parentUuid.empty())
-        CHK_ERR(kErr, kLogId, GetFontServerProxy().CreateSet(name, "", workgroupID, parentUuid, setUuid));
-
-    GScopedOrchidraSqliteTransaction transaction;
-    CHK_ERR(kErr, kLogId, transaction.Begin(db, kRecord));
     TUInt32 newID = 0;
     // The child starts at its parent's server version.
     CHK_ERR(kErr, kLogId,
-            GOrchidraSql::InsertChildSetRow(db, parentSetID, name,
-                                            GOrchidraCreatedModifiedByDateBaseTableDef::GetDashUserNameString(),
-                                            creationDate, newID, setUuid, parentVersion));
-    CHK_ERR(kErr, kLogId, transaction.Commit());
+            CreateSetOnServerAndLocally(
+                GetFontServerProxy(), GetServerTypeForWorkgroup(workgroupType) == 2 && !parentUuid.empty(), name, "",
+                workgroupID, parentUuid, db,
+                [&](const GUuid& setUuid)
+                {
+                    return GOrchidraSql::InsertChildSetRow(
+                        db, parentSetID, name, GOrchidraCreatedModifiedByDateBaseTableDef::GetDashUserNameString(),
+                        creationDate, newID, setUuid, parentVersion);
+                }));
     setID = newID;
     return CoreErrorCodes::kSuccess;
 }

@@ -3,10 +3,13 @@
 // changes nothing; renames and removals on the server reach the database;
 // answers without their list delete nothing; an unshare cut between its steps
 // keeps the library with its fonts; a share overlapping the library step
-// leaves its library one row; file names that are paths are refused;
+// leaves its library one row, an unshare its library with its fonts; an
+// upload ending while a font step reads keeps its font; a set created while
+// the set step reads has one row; file names that are paths are refused;
 // the offline download of a printer file the server never sent fails.
 
 #include "FcReplicationEngineTestSupport.h"
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -23,6 +26,7 @@
 #include "GFontServerSet.h"
 #include "GKVTree.h"
 #include "GOrchidraPreferences.h"
+#include "GOrchidraSetManager.h"
 
 namespace
 {
@@ -52,6 +56,12 @@ protected:
         mSetB = tree.children[0].children[0].uuid.get();
         ASSERT_EQ(200, mServer->Apply("PUT", "libraries/" + mTeam + "/sets/" + mSetB + "/fonts",
                                       "{\"font_metadata\":[" + FcFontJSON("Alpha:CRV:1", "Alpha", "Alpha.ttf") + "]}"));
+    }
+
+    void TearDown() override
+    {
+        GFontServerProxy::SetSharedInstance(nullptr);
+        FcFakeServerEngineTest::TearDown();
     }
 
     void AddLibraryFont(const std::string& library, const std::string& identifier, const std::string& psName,
@@ -103,8 +113,17 @@ protected:
     std::string mTeam, mOther, mSetA, mSetB;
 };
 
-// Runs a step of another thread's change just before or just after the
-// library list is read, as that thread may while a pass reads.
+// Runs a step once: the step is taken, so a second call runs nothing.
+void RunOnce(std::function<void()>& step)
+{
+    if (const std::function<void()> taken = std::exchange(step, nullptr))
+        taken();
+}
+
+// Runs a step of another thread's change at a point of the pass's reads
+// (around the library list, after a font list) or of a change (before a
+// library row is switched, once the server has made a set), as that thread
+// may while a pass reads.
 class FcInterleavingProxy : public FcRecordingFontServerProxy
 {
 public:
@@ -115,15 +134,58 @@ public:
         RunOnce(mAfter);
         return err;
     }
-    std::function<void()> mBefore, mAfter;
-
-private:
-    static void RunOnce(std::function<void()>& step)
+    TUInt32 UpdateWorkgroup(TUInt32 workgroupID, const GUuid& libraryUuid, EWorkgroupType type) override
     {
-        if (const std::function<void()> taken = std::exchange(step, nullptr))
-            taken();
+        RunOnce(mBeforeUpdateWorkgroup);
+        return FcRecordingFontServerProxy::UpdateWorkgroup(workgroupID, libraryUuid, type);
     }
+    TUInt32 GetFontsForLibrary(const GUuid& libraryUUID, GFontMetadataCollection& fonts, std::string& etag) override
+    {
+        const TUInt32 err = FcRecordingFontServerProxy::GetFontsForLibrary(libraryUUID, fonts, etag);
+        RunOnce(mAfterFonts);
+        return err;
+    }
+    TUInt32 GetFontsForSet(const GUuid& libraryUUID, const GUuid& setUUID, GFontMetadataCollection& fonts,
+                           std::string& etag) override
+    {
+        const TUInt32 err = FcRecordingFontServerProxy::GetFontsForSet(libraryUUID, setUUID, fonts, etag);
+        RunOnce(mAfterFonts);
+        return err;
+    }
+    TUInt32 CreateSet(const std::string& name, const std::string& appIdentifier, TUInt32 workgroupID,
+                      const GUuid& parentSetUuid, GUuid& setUuid) override
+    {
+        const TUInt32 err =
+            FcRecordingFontServerProxy::CreateSet(name, appIdentifier, workgroupID, parentSetUuid, setUuid);
+        RunOnce(mAfterCreateSet);
+        return err;
+    }
+    std::function<void()> mBefore, mAfter, mBeforeUpdateWorkgroup, mAfterFonts, mAfterCreateSet;
 };
+
+// The same with the pass's own reads: a step once the library rows are read.
+class FcInterleavingEngine : public FcFakeServerEngine
+{
+public:
+    using FcFakeServerEngine::FcFakeServerEngine;
+    TUInt32 GetSharedLibraryInfo(std::map<GUuid, TUInt32>& libraries, std::map<GUuid, std::string>& names) override
+    {
+        const TUInt32 err = FcFakeServerEngine::GetSharedLibraryInfo(libraries, names);
+        RunOnce(mAfterRows);
+        return err;
+    }
+    std::function<void()> mAfterRows;
+};
+
+// The interleaving proxy and an engine on it, installed as the process's:
+// what a pass changes in sets reaches the server through the shared proxy.
+std::shared_ptr<FcInterleavingEngine> InstallInterleaving(const boost::shared_ptr<FcInterleavingProxy>& proxy)
+{
+    const std::shared_ptr<FcInterleavingEngine> engine = std::make_shared<FcInterleavingEngine>(*proxy);
+    GFontServerReplicationManager::SetSharedInstance(engine);
+    GFontServerProxy::SetSharedInstance(proxy);
+    return engine;
+}
 }  // namespace
 
 TEST_F(GFontServerReplicationFakeServerTest, AFirstPassBringsLibrariesFontsAndSetsAndASecondChangesNothing)
@@ -292,6 +354,176 @@ TEST_F(GFontServerReplicationFakeServerTest, ALibraryStepOverlappingAShareKeepsT
                                                    "WHERE name = '" + name + "'"));
     }
     EXPECT_EQ("Mine 101:10,Mine 102:10,Other:10,Team:11", Libraries());
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, AnUnshareOverlappingTheLibraryStepKeepsTheLibraryAndItsFonts)
+{
+    FcInterleavingProxy proxy;
+    const std::shared_ptr<FcInterleavingEngine> engine = std::make_shared<FcInterleavingEngine>(proxy);
+    GFontServerReplicationManager::SetSharedInstance(engine);
+    AddLibraryFont(mOther, "Gamma:CRV:1", "Gamma", "Gamma.ttf");
+    ASSERT_EQ(0u, engine->ReplicateLibraries());
+    ASSERT_EQ(0u, engine->ReplicateFontsAndSetsForLibraries());
+    // An unshare takes only libraries whose files are here.
+    Exec("UPDATE AssetFile SET isReady = 1;");
+    const TUInt32 other = static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = 'Other'"));
+    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+    // The server's library is deleted; the unshare's switch-back waits until
+    // the pass has read the library rows (or waits on a pause), and the pass
+    // reads the markers only once the unshare has ended.
+    std::atomic<bool> atSwitchBack{false}, switchBack{false}, rowsRead{false}, unshareEnded{false};
+    proxy.mBeforeUpdateWorkgroup = [&]
+    {
+        atSwitchBack = true;
+        EXPECT_TRUE(EventuallyTrue([&] { return switchBack.load(); }));
+    };
+    engine->mAfterRows = [&]
+    {
+        rowsRead = true;
+        switchBack = true;
+        EXPECT_TRUE(EventuallyTrue([&] { return unshareEnded.load(); }));
+    };
+    TUInt32 unshared = 1, passed = 1;
+    std::thread unshare(
+        [&]
+        {
+            unshared = proxy.UnshareLibrary(other);
+            unshareEnded = true;
+        });
+    EXPECT_TRUE(EventuallyTrue([&] { return atSwitchBack.load(); }));
+    std::thread pass([&] { passed = engine->ReplicateLibraries(); });
+    EXPECT_TRUE(EventuallyTrue([&] { return rowsRead || engine->GetWaiterCount() == 1; }));
+    switchBack = true;
+    unshare.join();
+    pass.join();
+    EXPECT_EQ(0u, unshared);
+    EXPECT_EQ(GFontServerReplicationManager::kPaused, passed);
+    ASSERT_EQ(0u, engine->ReplicateLibraries());
+    EXPECT_EQ("Other:3:Gamma", Text("SELECT g.name || ':' || g.type || ':' || IFNULL(g.serverAssignedUuid, '') || "
+                                    "IFNULL(group_concat(f.postscript_name, ','), '') FROM FontWorkgroup g LEFT JOIN "
+                                    "FontFaceWorkgroup w ON w.FontWorkgroup_id = g.id LEFT JOIN FontFace f ON f.id = "
+                                    "w.FontFace_id WHERE g.id = " +
+                                    std::to_string(other)));
+    EXPECT_EQ(0, Number("SELECT COUNT(*) FROM Settings WHERE key LIKE 'FontServerPendingUnshare_%'"));
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, AnUploadEndingAfterTheFontListIsReadKeepsItsFont)
+{
+    const boost::shared_ptr<FcInterleavingProxy> proxy(new FcInterleavingProxy());
+    const std::shared_ptr<FcInterleavingEngine> engine = InstallInterleaving(proxy);
+    ASSERT_EQ(0u, engine->ReplicateData(true));
+    GUuid team;
+    ASSERT_EQ(0u, team.Set(mTeam));
+    const GFontServerReplicationEngine::TLibrary library(
+        team, static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = 'Team'")));
+    const TUInt32 setB = static_cast<TUInt32>(Number("SELECT id FROM FontSet WHERE name = 'B'"));
+    const std::string beta = FcFontJSON("Beta:CRV:1", "Beta", "Beta.pfm", "Beta.pfb");
+    const std::string alpha = FcFontJSON("Alpha:CRV:1", "Alpha", "Alpha.ttf");
+    // A font waits locally for its upload, which the server does not list
+    // yet; the upload ends (under its pause: the server's list, then the
+    // local mark) just after the pass has read the list.
+    struct SCase
+    {
+        const char* name;
+        std::string serverList, font, json, link;
+        std::function<TUInt32()> step;
+        std::function<std::string()> held;
+        std::string expected;
+    };
+    const SCase cases[] = {
+        {"library fonts", "libraries/" + mTeam + "/fonts", "Beta:CRV:1", beta,
+         "FontFaceWorkgroup SET uploaded = ? WHERE FontFace_id = (SELECT id FROM FontFace WHERE postscript_name = "
+         "'Beta')",
+         [&] { return engine->ReplicateFontMetadataForLibrary(library, 0, 1); }, [&] { return LibraryFonts(mTeam); },
+         "Alpha:1,Beta:1"},
+        {"set fonts", "libraries/" + mTeam + "/sets/" + mSetB + "/fonts", "Alpha:CRV:1", alpha,
+         "FontFaceSet SET uploaded = ? WHERE FontSet_id = " + std::to_string(setB),
+         [&] { return engine->ReplicateFontMetadataForSet(library, setB, 0, 1); }, [&] { return SetFonts("B"); },
+         "Alpha"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto mark = [&](const char* uploaded)
+        {
+            std::string sql = "UPDATE " + c.link + ";";
+            sql.replace(sql.find('?'), 1, uploaded);
+            Exec(sql);
+        };
+        ASSERT_EQ(200, mServer->Apply("PATCH", c.serverList,
+                                      "{\"operations\":[{\"op\":\"remove\",\"path\":\"/" + c.font + "\"}]}"));
+        mark("0");
+        proxy->mAfterFonts = [&]
+        {
+            ASSERT_EQ(0u, engine->Pause());
+            ASSERT_EQ(200, mServer->Apply("PUT", c.serverList, "{\"font_metadata\":[" + c.json + "]}"));
+            mark("1");
+            ASSERT_EQ(0u, engine->Restart());
+        };
+        EXPECT_EQ(GFontServerReplicationManager::kPaused, c.step());
+        EXPECT_EQ(c.expected, c.held());
+        ASSERT_EQ(0u, c.step());
+        EXPECT_EQ(c.expected, c.held());
+    }
+}
+
+TEST_F(GFontServerReplicationFakeServerTest, ASetCreatedWhileTheSetStepReadsKeepsOneRow)
+{
+    const boost::shared_ptr<FcInterleavingProxy> proxy(new FcInterleavingProxy());
+    const std::shared_ptr<FcInterleavingEngine> engine = InstallInterleaving(proxy);
+    ASSERT_EQ(0u, engine->ReplicateData(true));
+    ASSERT_EQ(0u, GSqliteDatabaseConnMgr::GetSharedInstance().SetDatabase(GFileSystemSpec(m_strPath), m_spSchema));
+    const auto library = [&](const std::string& name, const std::string& uuidText)
+    {
+        GUuid uuid;
+        EXPECT_EQ(0u, uuid.Set(uuidText));
+        return GFontServerReplicationEngine::TLibrary(
+            uuid, static_cast<TUInt32>(Number("SELECT id FROM FontWorkgroup WHERE name = '" + name + "'")));
+    };
+    const TUInt32 setA = static_cast<TUInt32>(Number("SELECT id FROM FontSet WHERE name = 'A'"));
+    GOrchidraSetManager& sets = GOrchidraSetManager::GetSharedInstance();
+    struct SCase
+    {
+        const char* name;
+        GFontServerReplicationEngine::TLibrary library;
+        std::function<TUInt32(TUInt32&)> create;
+    };
+    const SCase cases[] = {
+        {"New", library("Other", mOther),
+         [&](TUInt32& setID) {
+             return sets.CreateTopLevelSet(library("Other", mOther).second, "New", kSetType_Private, false, "", {},
+                                           setID);
+         }},
+        {"Child", library("Team", mTeam), [&](TUInt32& setID) { return sets.CreateChildSet("Child", setA, setID); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The set step runs on its own thread once the server has made the
+        // set; the creation goes on once the step has ended or waits on a
+        // pause.
+        TUInt32 passed = 1;
+        std::atomic<bool> ended{false};
+        std::thread pass;
+        proxy->mAfterCreateSet = [&]
+        {
+            pass = std::thread(
+                [&]
+                {
+                    passed = engine->ReplicateSetsForLibrary(c.library, 0, 1);
+                    ended = true;
+                });
+            EXPECT_TRUE(EventuallyTrue([&] { return ended || engine->GetWaiterCount() == 1; }));
+        };
+        TUInt32 setID = 0;
+        EXPECT_EQ(0u, c.create(setID));
+        if (pass.joinable())
+            pass.join();
+        EXPECT_EQ(GFontServerReplicationManager::kPaused, passed);
+        ASSERT_EQ(0u, engine->ReplicateSetsForLibrary(c.library, 0, 1));
+        EXPECT_EQ(std::to_string(setID),
+                  Text("SELECT group_concat(id, ',') FROM FontSet WHERE name = '" + std::string(c.name) + "'"));
+    }
 }
 
 TEST_F(GFontServerReplicationFakeServerTest, FileNamesThatAreNoPlainNameFailTheirRecord)
