@@ -222,9 +222,9 @@ TEST_F(ExportAndPreviewTest, OnlyAQueuedActivationIsCancelled)
 }
 
 // The preview thread still waiting for the agent when the controller lets
-// go of its facade: the agent answers only then, and the thread has ended by
-// the time the controller is gone, never left to end the facade on itself
-// (which waits for itself for good).
+// go of its facade: the agent answers only then, and the thread's work has
+// ended by the time the controller is gone, never left to end the facade on
+// itself (which waits for itself for good).
 TEST_F(ExportAndPreviewTest, AnActivationAskingTheAgentEndsWithItsController)
 {
     WriteFacesForPreview({4}, {4});
@@ -254,5 +254,8 @@ TEST_F(ExportAndPreviewTest, AnActivationAskingTheAgentEndsWithItsController)
     taken.reset();
     mController.reset();
     agent.join();
-    EXPECT_FALSE(ThreadNamed("preview activat"));
+    // The facade's end waits for the thread's work, and the thread, which
+    // runs detached, then leaves; one left to end the facade on itself would
+    // wait for itself and stay.
+    EXPECT_TRUE(EventuallyTrue([] { return !ThreadNamed("preview activat"); }, 5000));
 }
