@@ -344,9 +344,13 @@ void AttributeInfoController::saveCurrentAttributeMenu()
     const bool switched = mType.exchange(type) != type;
     GUserDefaults::Standard().SetString(kAttributePopupIndexPrefKey, std::to_string(type));
     // The rows shown and selected were the other type's: the same numbers
-    // would pick attributes of this list the user never chose.
+    // would pick attributes of this list the user never chose. Each type
+    // numbers its own attributes, so the other type's states would check
+    // these rows by another attribute's count: none shows, and no box takes
+    // a click, until this type's are counted.
     if (switched)
     {
+        mStates.reset();
         mView->selectRows({});
         mView->reloadData();
     }

@@ -131,6 +131,32 @@ TEST_F(AttributePaneStatesTest, NoFontsLeaveEveryRowOffAndTheStateColumnDisabled
     EXPECT_FALSE(mView.revertEnabled);
 }
 
+TEST_F(AttributePaneStatesTest, AnotherTypeShowsNoStatesUntilItsOwnAreCounted)
+{
+    // Each type numbers its attributes from 1: keyword 1 on every font is
+    // not style 1.
+    mHost->SetList(kAttributeType_Style, {MakeAttribute<StyleProxy>(1, "Bold"), MakeAttribute<StyleProxy>(2, "Book")});
+    ASSERT_TRUE(mPane->reloadAttributeArrayDataForType(kAttributeType_Style));
+    auto a = MakeFont(1, {1}, {2});
+    auto b = MakeFont(2, {1}, {});
+    mHost->Cache(a);
+    mHost->Cache(b);
+    SelectFonts({a, b});
+    ASSERT_EQ(mPane->getStateOfRow(0), AttributeInfoController::kRowState_On);
+
+    // The style rows are listed at once; until their own states are
+    // counted, none shows the keywords' state and no box can be clicked.
+    mView.popup = kAttributeType_Style;
+    mPane->saveCurrentAttributeMenu();
+    EXPECT_EQ(mPane->getStateOfRow(0), AttributeInfoController::kRowState_Off);
+    EXPECT_FALSE(mPane->stateColumnEnabled());
+
+    ASSERT_TRUE(mPane->calculateCurrentAttributeStateDictionary());
+    EXPECT_EQ(mPane->getStateOfRow(0), AttributeInfoController::kRowState_Off);
+    EXPECT_EQ(mPane->getStateOfRow(1), AttributeInfoController::kRowState_Mixed);
+    EXPECT_TRUE(mPane->stateColumnEnabled());
+}
+
 TEST_F(AttributePaneStatesTest, SystemAndTypekitLibrariesDisableRevertUntilTheTableSelectionChanges)
 {
     mView.popup = kAttributeType_Style;

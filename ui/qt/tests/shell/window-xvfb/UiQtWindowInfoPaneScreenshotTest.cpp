@@ -270,9 +270,18 @@ TEST_F(WindowInfoPaneScreenshotTest, AttributesAndInfoOfFontsLibrariesSetsAndSma
     // it back from the database.
     types->setCurrentIndex(kAttributeType_Keyword);
     emit types->activated(kAttributeType_Keyword);
+    // The boxes take a click once the keywords' own states are counted and
+    // nothing is under way (until then they are greyed out).
+    const auto boxOf = [&](const std::string& name)
+    { return table->model()->index(AttributeRow(name), AttributesTableModel::kStateColumn); };
     ASSERT_TRUE(UiQtTurn(
-        [&] { return AttributeRow("Display") >= 0 && stateOf("Headline") == int(Qt::PartiallyChecked); }, 30000));
-    const QModelIndex box = table->model()->index(AttributeRow("Display"), AttributesTableModel::kStateColumn);
+        [&]
+        {
+            return AttributeRow("Display") >= 0 && stateOf("Headline") == int(Qt::PartiallyChecked) &&
+                   table->model()->flags(boxOf("Display")).testFlag(Qt::ItemIsUserCheckable);
+        },
+        30000));
+    const QModelIndex box = boxOf("Display");
     table->scrollTo(box);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, CheckBoxCentre(box));
     EXPECT_EQ(stateOf("Display"), int(Qt::Checked));
