@@ -301,6 +301,11 @@ TEST_F(BridgeTest, EightThreadsReadingThroughARelaunchShareOneWrapper)
     EXPECT_EQ(kThreads * kCalls, succeeded.load());
     EXPECT_EQ(1, mShell->launches.load());
     EXPECT_TRUE(mAlerts->Shown().empty());
-    EXPECT_EQ(wrappersBefore, OrchidraFacadeWrapper::GetLiveCount());
+    // The old wrapper is gone once its last holder lets go: the eight
+    // threads have, but a call the start handed on (the launch count, the
+    // online state) may still hold the wrapper it read before the relaunch
+    // and ends on its own queue. A wrapper kept for good never goes.
+    EXPECT_TRUE(EventuallyTrue([&] { return OrchidraFacadeWrapper::GetLiveCount() == wrappersBefore; }))
+        << OrchidraFacadeWrapper::GetLiveCount() << " wrappers live, " << wrappersBefore << " before";
     mShell->onLaunch = nullptr;
 }
