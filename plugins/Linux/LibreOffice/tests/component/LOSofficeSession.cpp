@@ -420,7 +420,8 @@ std::vector<std::string> LOSofficeSession::RunClient(const std::string& script, 
     const pid_t pid = Spawn({"/usr/bin/python3", FM_LO74_CLIENT, mPipe, file}, output);
     if (pid <= 0)
         return {"error: no client"};
-    if (WaitFor(pid, timeoutSeconds * 1000) < 0)
+    const int status = WaitFor(pid, timeoutSeconds * 1000);
+    if (status < 0)
     {
         kill(-pid, SIGKILL);
         (void)WaitFor(pid, 5000);
@@ -428,7 +429,13 @@ std::vector<std::string> LOSofficeSession::RunClient(const std::string& script, 
         lines.push_back("error: client timed out");
         return lines;
     }
-    return Lines(Read(output));
+    std::vector<std::string> lines = Lines(Read(output));
+    // The client answers every command, failed ones too, and ends with 0: any
+    // other end (an exception outside a command, a crash at its exit) is an
+    // answer of its own, which the tests that look for errors see.
+    if (status != 0)
+        lines.push_back("error: client ended with status " + std::to_string(status));
+    return lines;
 }
 
 std::string LOSofficeSession::SofficeOutput() const

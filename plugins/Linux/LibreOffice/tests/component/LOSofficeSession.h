@@ -82,7 +82,8 @@ public:
     // StartSoffice's, opening files as the user's open from the command
     // line does.
     bool StartSofficeWithWindows(const std::vector<std::string>& files);
-    // Runs the client on script (one command a line); its answers, one a line.
+    // Runs the client on script (one command a line); its answers, one a line,
+    // and an error line when it ends otherwise than with 0.
     std::vector<std::string> RunClient(const std::string& script, int timeoutSeconds = 150);
     // Kills soffice and its processes at once (SIGKILL), as a crash ends
     // them, and reaps it.
