@@ -161,12 +161,19 @@ public:
     // requests on this client).
     GIPCMTDataAccumulator& GetDataAccumulator() { return m_dataAccumulator; }
 
-    // Sends one message; returns once the service acknowledged it.
-    // kServiceUnavailable when the sender is not connected.
+    // Sends one message; returns once the service acknowledged it. Starts
+    // the client first, or connects again when another send failed and
+    // dropped the connection: codes as EnsureInitialized's, then the
+    // sender's (GIPCSender::OSSendData).
     TUInt32 SendRequestAsync(const void* pBytes, TUInt32 nLength);
     // Sends one message and waits up to nTimeout ms for its reply (see the
     // top of this file); kReplyTimeout leaves vOutReplyBytes untouched.
-    // CoreErrorCodes::kStopped, sending nothing, after EndRequests.
+    // CoreErrorCodes::kStopped, sending nothing, after EndRequests. Once the
+    // service acknowledged the request, only its reply, the timeout, an
+    // EndRequests or the service's end ends the wait: a service whose
+    // receiver no longer listens (looked at every few hundredths of a
+    // second) gives GIPCSender::kReceiverDisconnected, after every message
+    // it had acknowledged is queued and none of them is the reply.
     TUInt32 SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32 nTimeout,
                             std::vector<char>& vOutReplyBytes,
                             const FReplyMatcher& isReply = FReplyMatcher());
@@ -196,6 +203,13 @@ public:
 
 private:
     TUInt32 StartReceiverLocked();  // mInitMutex held
+    // SendRequestAsync; nServicePort is the port of the receiver that
+    // acknowledged the message.
+    TUInt32 Send(const void* pBytes, TUInt32 nLength, TUInt16& nServicePort);
+    // Whether the receiver that listened on the port has gone (nothing, or
+    // another socket, listens there now); nListenerInode is set at the first
+    // look. A look that cannot tell says no.
+    static bool HasServiceGone(TUInt16 nServicePort, TUInt64& nListenerInode);
     GIPCClient(const GIPCClient&) = delete;
     GIPCClient& operator=(const GIPCClient&) = delete;
 

@@ -40,6 +40,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include "GCondition.h"
@@ -144,6 +146,20 @@ public:
     // 0 as soon as the wait loop runs, GTimedWaitable::kWaitTimedOutErr after
     // the time-out otherwise.
     TUInt32 BlockUntilWaitingForData(unsigned int milliseconds);
+    // 0 once no reader holds a message it has read whole and not yet handed
+    // to the data handler (counted from before its acknowledgement), within
+    // the time; GTimedWaitable::kWaitTimedOutErr otherwise. For an owner
+    // that learnt that a peer has gone: whatever that peer had acknowledged
+    // before it went is with the handler then. From any thread.
+    TUInt32 WaitUntilHandedOn(unsigned int milliseconds);
+
+    // The readers' count behind WaitUntilHandedOn; only they change it.
+    struct SHandOnCount
+    {
+        std::mutex lock;
+        std::condition_variable handedOn;
+        TUInt32 count = 0;
+    };
 
     // Stops waiting (blocking until the loop has ended), closes the socket
     // and removes this receiver's row from the name server.
@@ -205,6 +221,7 @@ private:
     GMutex mStopLock;
     std::atomic<bool> mKeepWaiting;
     std::atomic<TUInt64> mMaxFrameBytes{0};
+    SHandOnCount mHandOn;
     // Wakes the wait loop at once when waiting stops (an eventfd on this
     // system), instead of at the end of its poll interval.
     std::atomic<int> mWakeFd{-1};

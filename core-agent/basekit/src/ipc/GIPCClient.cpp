@@ -11,6 +11,7 @@
 #include "GDeadline.h"
 #include "GLogger.h"
 #include "GNameServerCommits.h"
+#include "MIPCConnectionFactory.h"
 #include "GScopedLock.h"
 #include "GScopedManagedMemory.h"
 #include "GSecretNames.h"
@@ -24,6 +25,10 @@ constexpr TUInt32 kNameLookIntervalMs = 100;
 // How long a wait looks for a message before it sleeps: about a local
 // round trip, far below any timeout a caller gives.
 constexpr std::chrono::microseconds kArrivalSpin(20);
+// How often a request that waits for its reply looks whether its service
+// still listens: a reply usually comes far sooner, and a service that went
+// after taking the request is told within this, not at the timeout.
+constexpr TUInt32 kServiceLookIntervalMs = 100;
 
 // A service that has gone is the caller's to judge (a helper told to quit
 // may have ended already), and the caller logs it at its own level.
@@ -386,28 +391,57 @@ unsigned int GIPCClient::ReceiverThreadProc(GThread* pThread)
 
 TUInt32 GIPCClient::SendRequestAsync(const void* pBytes, TUInt32 nLength)
 {
+    TUInt16 nServicePort = 0;
+    return Send(pBytes, nLength, nServicePort);
+}
+
+TUInt32 GIPCClient::Send(const void* pBytes, TUInt32 nLength, TUInt16& nServicePort)
+{
     GLogger& logger = GLogger::GetSharedInstance();
     const bool bDebug = logger.ShouldLog(kLogId, GLogger::kLoggingLevel_Debug);
     if (bDebug)
         logger.LogDebug(kLogId, "GIPCClient::SendRequestAsync entered");
     TUInt32 CHK_ERR_VAR = 0;
-    const TUInt32 initErr = EnsureInitialized();
-    CHK_ERR_EXIT(SendFailureLevel(initErr), kLogId, initErr);
     {
         GScopedLock lock(mSendMutex, true, nullptr);
         CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
-        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, !mSender.OSIsConnected(),
-                      GIPCClient::kServiceUnavailable);
+        // Started and connected under the send lock: a send of another
+        // thread that failed and dropped the connection since is over, and
+        // this one connects again instead of being refused.
+        const TUInt32 initErr = EnsureInitialized();
+        CHK_ERR_EXIT(SendFailureLevel(initErr), kLogId, initErr);
         if (bDebug)
             logger.LogDebug(kLogId, "GIPCClient::SendRequestAsync: sending message");
         LogSentData(pBytes, nLength);
         const TUInt32 sendErr = mSender.OSSendData(pBytes, nLength);
         CHK_ERR_EXIT(SendFailureLevel(sendErr), kLogId, sendErr);
+        nServicePort = mSender.GetConnectedPort();
     }
 CHK_EXIT:
     if (bDebug)
         logger.LogDebug(kLogId, "Leaving GIPCClient::SendRequestAsync");
     return CHK_ERR_VAR;
+}
+
+bool GIPCClient::HasServiceGone(TUInt16 nServicePort, TUInt64& nListenerInode)
+{
+    // Once the kernel could not tell, it is not asked again for this wait.
+    constexpr TUInt64 kCannotTell = ~TUInt64(0);
+    if (nServicePort == 0 || nListenerInode == kCannotTell)
+        return false;
+    TUInt64 inode = 0;
+    uid_t uid = 0;
+    const TUInt32 err = MIPCConnectionFactory::OSGetListeningSocket(nServicePort, inode, uid);
+    if (err == GIPCSender::kReceiverNotAvailable)
+        return true;
+    if (err != 0) {
+        nListenerInode = kCannotTell;
+        return false;
+    }
+    // Another socket on the port is another receiver's: this one has gone.
+    if (nListenerInode == 0)
+        nListenerInode = inode;
+    return inode != nListenerInode;
 }
 
 TUInt32 GIPCClient::SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32 nTimeout,
@@ -432,20 +466,39 @@ TUInt32 GIPCClient::SendRequestSync(const void* pBytes, TUInt32 nLength, TUInt32
 
         if (bDebug)
             logger.LogDebug(kLogId, "GIPCClient::SendRequestSync: Sending message");
-        const TUInt32 sendErr = SendRequestAsync(pBytes, nLength);
+        TUInt16 nServicePort = 0;
+        const TUInt32 sendErr = Send(pBytes, nLength, nServicePort);
         CHK_ERR_EXIT(SendFailureLevel(sendErr), kLogId, sendErr);
-        CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, !mSender.OSIsConnected(),
-                      GIPCClient::kServiceUnavailable);
 
+        // The service acknowledged the request: the sender's connection
+        // says nothing more about it (another thread's send may have failed
+        // on it since), and the reply comes on the receiver. Only a service
+        // that went ends the wait early, once what it sent before is queued.
         if (bDebug)
             logger.LogDebug(kLogId, "GIPCClient::SendRequestSync: Waiting for reply");
         const GDeadlineClock::time_point deadline = GDeadlineIn(nTimeout);
+        TUInt64 nListenerInode = 0;
+        bool bServiceGone = false;
         for (;;) {
             std::vector<char> vMessage;
-            const TUInt32 nWaited = m_dataAccumulator.WaitForData(GRemainingMs(deadline), vMessage, true);
+            const TUInt32 nSlice = bServiceGone ? 0 : std::min(kServiceLookIntervalMs, GRemainingMs(deadline));
+            const TUInt32 nWaited = m_dataAccumulator.WaitForData(nSlice, vMessage, true);
             CHK_COND_EXIT(GLogger::kLoggingLevel_Debug, kLogId, nWaited == CoreErrorCodes::kStopped,
                           CoreErrorCodes::kStopped);
-            CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, nWaited != 0, GIPCClient::kReplyTimeout);
+            if (nWaited != 0) {
+                // Taken and not answered: the caller judges it, as a send
+                // that found the service gone.
+                CHK_COND_EXIT(GLogger::kLoggingLevel_Debug, kLogId, bServiceGone, GIPCSender::kReceiverDisconnected);
+                CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, GRemainingMs(deadline) == 0,
+                              GIPCClient::kReplyTimeout);
+                if (HasServiceGone(nServicePort, nListenerInode)) {
+                    if (bDebug)
+                        logger.LogDebug(kLogId, "GIPCClient::SendRequestSync: the service has gone");
+                    (void)mReceiver.WaitUntilHandedOn(GRemainingMs(deadline));
+                    bServiceGone = true;
+                }
+                continue;
+            }
             if (!isReply || isReply(vMessage)) {
                 LogReceivedData(vMessage.data(), static_cast<TUInt32>(vMessage.size()));
                 vOutReplyBytes.swap(vMessage);

@@ -9,6 +9,7 @@
 #include "GIPCSettings.h"
 #include "GLogger.h"
 #include "GScopedLock.h"
+#include "GWaitable.h"
 
 namespace {
 const char* const kLogId = "IPC";
@@ -70,6 +71,14 @@ TUInt32 GIPCReceiver::Create()
 TUInt32 GIPCReceiver::BlockUntilWaitingForData(unsigned int milliseconds)
 {
     return m_condWaiting.TimedWait(milliseconds);
+}
+
+TUInt32 GIPCReceiver::WaitUntilHandedOn(unsigned int milliseconds)
+{
+    std::unique_lock<std::mutex> guard(mHandOn.lock);
+    const bool bDone = mHandOn.handedOn.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                                                 [this] { return mHandOn.count == 0; });
+    return bDone ? 0 : GTimedWaitable::kWaitTimedOutErr;
 }
 
 TUInt32 GIPCReceiver::Destroy()

@@ -110,9 +110,10 @@ struct SReaderCount
 class IPCDataHandler
 {
 public:
-    IPCDataHandler(int acceptedSocket, std::shared_ptr<SReaderCount> conditionLock, const SReaderLimits& limits)
+    IPCDataHandler(int acceptedSocket, std::shared_ptr<SReaderCount> conditionLock, const SReaderLimits& limits,
+                   GIPCReceiver::SHandOnCount& handOn)
         : m_acceptedSocket(acceptedSocket), m_finished(false),
-          m_conditionLock(std::move(conditionLock)), m_shouldContinueListening(true), m_limits(limits),
+          m_conditionLock(std::move(conditionLock)), m_handOn(handOn), m_shouldContinueListening(true), m_limits(limits),
           m_idleSince(GDeadlineClock::now()), m_waitingSince(m_idleSince.time_since_epoch().count())
     {
         std::lock_guard<std::mutex> guard(m_conditionLock->lock);
@@ -185,6 +186,9 @@ private:
     // true when the handler took it. A ping is answered by the receiver.
     bool TakeBeforeAck(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug);
     void Dispatch(GIPCReceiver* pReceiver, const char* pPayload, size_t nLength, int nMsg, bool bDebug);
+    // A whole message in hand, from before its acknowledgement until the
+    // handler has it: a peer that has it acknowledged may end at once.
+    void SetHandingOn(bool bHandingOn);
     void Finish(int nMsg);
     bool WriteAck(int fd, int nMsg);
 
@@ -194,6 +198,8 @@ private:
     std::condition_variable m_runCondition;
     bool m_finished;
     std::shared_ptr<SReaderCount> m_conditionLock;
+    // The receiver's, which outlives its readers.
+    GIPCReceiver::SHandOnCount& m_handOn;
     std::atomic<bool> m_shouldContinueListening;
     const SReaderLimits m_limits;
     // When the connection was accepted or its last message handled; only
@@ -422,6 +428,21 @@ void IPCDataHandler::Dispatch(GIPCReceiver* pReceiver, const char* pPayload, siz
         pHandler->HandleData(pPayload, nLength);
 }
 
+void IPCDataHandler::SetHandingOn(bool bHandingOn)
+{
+    m_handingOn.store(bHandingOn);
+    bool bAllHandedOn = false;
+    {
+        std::lock_guard<std::mutex> guard(m_handOn.lock);
+        if (bHandingOn)
+            ++m_handOn.count;
+        else
+            bAllHandedOn = --m_handOn.count == 0;
+    }
+    if (bAllHandedOn)
+        m_handOn.handedOn.notify_all();
+}
+
 void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
 {
     GLogger& logger = GLogger::GetSharedInstance();
@@ -458,7 +479,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         if (outcome != kRead_Message)
             continue;
 
-        m_handingOn.store(true);
+        SetHandingOn(true);
         const bool bTaken = TakeBeforeAck(pReceiver, decoder.GetPayload(), decoder.GetPayloadSize(), nMsg, bDebug);
         (void)WriteAck(fd, nMsg);
         if (!bTaken)
@@ -466,7 +487,7 @@ void IPCDataHandler::handleDataFromSocket(GIPCReceiver* pReceiver)
         decoder.NextFrame();
         m_idleSince = GDeadlineClock::now();
         m_waitingSince.store(m_idleSince.time_since_epoch().count());
-        m_handingOn.store(false);
+        SetHandingOn(false);
         m_hadMessage = true;
         ++nMsg;
     }
@@ -718,7 +739,7 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                 if (nLive >= 0 && static_cast<TUInt32>(nLive) >= nMaxReaders)
                     (void)MakeRoomForConnection(vReaders, static_cast<TUInt32>(nLive));
                 const SReaderLimits limits(settings);
-                auto spReader = std::make_shared<IPCDataHandler>(fd, spCount, limits);
+                auto spReader = std::make_shared<IPCDataHandler>(fd, spCount, limits, mHandOn);
                 vReaders.push_back(spReader);
                 logger.LogDebug(kLogId, "********* Accepted new fd %d from socket %d receiver %s", fd, listenFd,
                                 m_strName.c_str());

@@ -6,6 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "FmProcessFiles.h"
 #include "FmSqliteWriteHolder.h"
 #include "FmTestWait.h"
+#include "GLogCapture.h"
 #include "GIPCClient.h"
 #include "GIPCSender.h"
 #include "GIPCSettings.h"
@@ -597,6 +601,247 @@ TEST_F(GIPCClientTest, ConnectionsClosedWhileIdleServeTheNextRequest)
 
     ASSERT_EQ(client.SendRequestSync("two", 3, 5000, reply), 0u);
     EXPECT_EQ(Text(reply), "reply:two");
+}
+
+// ---- A service that ends after one request --------------------------------
+
+// The payload of one frame read off the socket; false at an end or error.
+bool ReadRawPayload(int fd, std::string& payload)
+{
+    unsigned char field[4];
+    if (::recv(fd, field, sizeof(field), MSG_WAITALL) != static_cast<ssize_t>(sizeof(field)))
+        return false;
+    const size_t n = (size_t(field[0]) << 24) | (size_t(field[1]) << 16) | (size_t(field[2]) << 8) | field[3];
+    payload.assign(n, '\0');
+    return n == 0 || ::recv(fd, &payload[0], n, MSG_WAITALL) == static_cast<ssize_t>(n);
+}
+
+// A service spoken by hand, registered under its name, that takes the
+// requests of one client in turn as told (Serve), then ends: the listening
+// socket and every connection are closed. It logs nothing, so that it runs
+// while a test holds the logger.
+class GHandServedService
+{
+public:
+    enum EAnswer
+    {
+        kAnswer_Acknowledge,          // the acknowledgement only
+        kAnswer_ReplyThenAcknowledge, // "reply:<request>" to the client first
+        kAnswer_WrongByte             // a byte that is no acknowledgement
+    };
+
+    GHandServedService(const std::string& serviceName, const std::string& clientName)
+        : mServiceName(serviceName), mClientName(clientName), mListener(ListenRawLoopback(mPort))
+    {
+        mRegistered = mListener != -1 && GNameServer::GetSharedInstance().SetPortKeyPair(serviceName, mPort) == 0;
+    }
+    ~GHandServedService()
+    {
+        if (mThread.joinable())
+            mThread.join();
+        CloseAll();
+        (void)GNameServer::GetSharedInstance().DeletePortKeyPair(mServiceName, mPort);
+    }
+    bool IsRegistered() const { return mRegistered; }
+
+    // Answers one request on each connection in turn; bWaitForGo holds the
+    // answer of the first until Go. The client's receiver port is looked up
+    // here, before the service runs.
+    void Serve(std::vector<EAnswer> answers, bool bWaitForGo = false)
+    {
+        TUInt16 clientPort = 0;
+        (void)GNameServer::GetSharedInstance().GetPortByKey(mClientName, clientPort);
+        mThread = std::thread([this, answers, bWaitForGo, clientPort] {
+            for (size_t i = 0; i < answers.size(); ++i) {
+                pollfd pfd = {mListener, POLLIN, 0};
+                if (::poll(&pfd, 1, 10000) != 1)
+                    break;
+                const int fd = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
+                std::string request;
+                if (fd == -1 || !ReadRawPayload(fd, request)) {
+                    ::close(fd);
+                    break;
+                }
+                {
+                    std::unique_lock<std::mutex> guard(mLock);
+                    mRequests.push_back(request);
+                    mChanged.wait_for(guard, std::chrono::seconds(10), [&] { return mGo || !bWaitForGo || i > 0; });
+                }
+                if (answers[i] == kAnswer_ReplyThenAcknowledge) {
+                    const int replyFd = ConnectRawLoopback(clientPort);
+                    (void)WriteAll(replyFd, Frame("reply:" + request));
+                    (void)ReadOneByte(replyFd, 5000);
+                    ::close(replyFd);
+                }
+                (void)WriteAll(fd, std::string(1, answers[i] == kAnswer_WrongByte ? '\0' : '\xFF'));
+                mConnections.push_back(fd);
+            }
+            CloseAll();
+            std::lock_guard<std::mutex> guard(mLock);
+            mEnded = true;
+            mChanged.notify_all();
+        });
+    }
+    void Go()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mGo = true;
+        mChanged.notify_all();
+    }
+    bool WaitUntilEnded()
+    {
+        std::unique_lock<std::mutex> guard(mLock);
+        return mChanged.wait_for(guard, std::chrono::seconds(10), [&] { return mEnded; });
+    }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mRequests;
+    }
+
+private:
+    void CloseAll()
+    {
+        for (int fd : mConnections)
+            ::close(fd);
+        mConnections.clear();
+        if (mListener != -1)
+            ::close(mListener);
+        mListener = -1;
+    }
+
+    const std::string mServiceName;
+    const std::string mClientName;
+    TUInt16 mPort = 0;
+    int mListener;
+    bool mRegistered = false;
+    std::thread mThread;
+    std::vector<int> mConnections;
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::vector<std::string> mRequests;
+    bool mGo = false;
+    bool mEnded = false;
+};
+
+// Runs an action, once, on the thread that logs a line holding the text,
+// while it logs it: a point in that thread's course the test can act at.
+class GActOnLine : public GLogAppender
+{
+public:
+    GActOnLine(std::string text, std::function<void()> act) : mText(std::move(text)), mAct(std::move(act)) {}
+    void Log(const std::string& line) override
+    {
+        if (!mDone && line.find(mText) != std::string::npos) {
+            mDone = true;
+            mAct();
+        }
+    }
+
+private:
+    const std::string mText;
+    const std::function<void()> mAct;
+    bool mDone = false; // under the logger's appender lock
+};
+
+// A quit that the service took, answered (or not) and ended on: another
+// send of the client, failing on the ended service after the request went
+// out, drops the shared connection. The request keeps its reply; without
+// one it ends soon after the service, as a service gone, not at its timeout;
+// and no error is logged either way. The other send acts while the
+// requesting thread logs the end of its send, its last line before the wait.
+TEST_F(GIPCClientTest, ARequestTheServiceTookIsNotFailedByAnotherSendThatFindsItGone)
+{
+    const struct
+    {
+        const char* name;
+        GHandServedService::EAnswer answer;
+        bool otherSend;
+        TUInt32 expected;
+        const char* reply;
+    } cases[] = {
+        {"replied, then a send failed", GHandServedService::kAnswer_ReplyThenAcknowledge, true, 0, "reply:quit"},
+        {"no reply, then a send failed", GHandServedService::kAnswer_Acknowledge, true,
+         GIPCSender::kReceiverDisconnected, ""},
+        {"no reply, no other send", GHandServedService::kAnswer_Acknowledge, false, GIPCSender::kReceiverDisconnected,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string serviceName = UniqueIPCName("ending-service");
+        const std::string clientName = UniqueIPCName("ending-client");
+        GHandServedService service(serviceName, clientName);
+        ASSERT_TRUE(service.IsRegistered());
+        GIPCClient client(clientName, serviceName);
+        // As the renderer's client: a reply is queued after its acknowledgement.
+        client.GetDataAccumulator().SetTakesBeforeAcknowledging(false);
+        ASSERT_EQ(client.StartReceiving(), 0u);
+        service.Serve({c.answer});
+
+        GSharedLogCapture log;
+        log.SetLevel("IPC", GLogger::kLoggingLevel_Debug);
+        TUInt32 otherSent = 0;
+        if (c.otherSend) {
+            GLogger::GetSharedInstance().SetAppender("test-act", new GActOnLine("Leaving GIPCClient::SendRequestAsync", [&] {
+                ASSERT_TRUE(service.WaitUntilEnded());
+                otherSent = client.SendRequestAsync("render", 6);
+            }));
+        }
+        std::vector<char> reply;
+        const TClock::time_point start = TClock::now();
+        const TUInt32 result = client.SendRequestSync("quit", 4, 20000, reply);
+        const long long elapsed = MsSince(start);
+        GLogger::GetSharedInstance().SetAppender("test-act", nullptr);
+
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(Text(reply), c.reply);
+        EXPECT_LT(elapsed, 5000);
+        if (c.otherSend) {
+            EXPECT_TRUE(GIPCSender::IsReceiverGone(otherSent)) << otherSent;
+        }
+        EXPECT_EQ(log.CountContaining("[Error]"), 0u) << log.All();
+        EXPECT_EQ(service.Requests(), std::vector<std::string>{"quit"});
+    }
+}
+
+// The thread's state letter in /proc ('S' while it sleeps, as on a lock).
+char ThreadState(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// A send that started while the connection stood, and waits for another
+// thread's send, which fails and drops the connection: it connects again
+// and goes out instead of being refused.
+TEST_F(GIPCClientTest, ASendQueuedBehindAFailingOneConnectsAgain)
+{
+    GHandServedService service(mServiceName, mClientName);
+    ASSERT_TRUE(service.IsRegistered());
+    GIPCClient client(mClientName, mServiceName);
+    ASSERT_EQ(client.StartReceiving(), 0u);
+    service.Serve({GHandServedService::kAnswer_WrongByte, GHandServedService::kAnswer_Acknowledge}, true);
+
+    TUInt32 first = 0;
+    std::thread failing([&] { first = client.SendRequestAsync("first", 5); });
+    ASSERT_TRUE(EventuallyTrue([&] { return service.Requests().size() == 1; }, 10000));
+    std::atomic<pid_t> queuedThread{0};
+    TUInt32 second = 0;
+    std::thread queued([&] {
+        queuedThread.store(static_cast<pid_t>(::gettid()));
+        second = client.SendRequestAsync("second", 6);
+    });
+    // Asleep: past the start, which finds the connection standing, and
+    // waiting for the first send.
+    EXPECT_TRUE(EventuallyTrue([&] { return queuedThread.load() != 0 && ThreadState(queuedThread.load()) == 'S'; }, 10000));
+    service.Go();
+    failing.join();
+    queued.join();
+    EXPECT_EQ(first, CoreErrorCodes::kUnknownError);
+    EXPECT_EQ(second, 0u);
+    EXPECT_EQ(service.Requests(), (std::vector<std::string>{"first", "second"}));
 }
 
 // ---- Two processes --------------------------------------------------------
