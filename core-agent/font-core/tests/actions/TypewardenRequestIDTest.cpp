@@ -22,6 +22,7 @@
 #include "FcVaultFaces.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
+#include "FmTreeWalk.h"
 #include "GAgentRequestIDFields.h"
 #include "GKVMessage_ActivateFonts.h"
 #include "GOrchidraConfig.h"
@@ -37,8 +38,7 @@ typedef std::map<std::string, std::map<std::string, std::multiset<std::string>>>
 TDump DumpDatabases(const std::string& folder)
 {
     TDump dump;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(
-             folder, std::filesystem::directory_options::skip_permission_denied))
+    for (const auto& entry : FmEntriesBelow(folder))
     {
         // The name server's map of receivers changes with every client and
         // helper that comes and goes; it holds nothing of the user's.

@@ -18,6 +18,7 @@
 #include "ActivationTestSupport.h"
 #include "FmFaultInjection.h"
 #include "FmTestWait.h"
+#include "FmTreeWalk.h"
 #include "GLogCapture.h"
 #include "GOSFontRegistry.h"
 
@@ -92,7 +93,7 @@ protected:
     // The shard folder of our link to the file, empty when there is none.
     std::string ShardOfLink(const std::string& file)
     {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_active.GetFullPath()))
+        for (const auto& entry : FmEntriesBelow(m_active.GetFullPath()))
             if (entry.is_symlink() && std::filesystem::read_symlink(entry.path()) == RealPath(file))
                 return entry.path().parent_path().string();
         return std::string();

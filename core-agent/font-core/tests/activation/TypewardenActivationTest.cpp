@@ -9,6 +9,7 @@
 #include "FcAgentProcess.h"
 #include "FmTestWait.h"
 #include "FcTestClient.h"
+#include "FmTreeWalk.h"
 #include "GAgentConstants.h"
 #include "GKVControlMessages.h"
 #include "GKVMessage_ActivateFonts.h"
@@ -20,7 +21,7 @@ std::string AgentDatabase()
 {
     (void)GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
     const std::string name = GOrchidraConfig::GetDatabaseFileName();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
+    for (const auto& entry : FmEntriesBelow(FmTestSandboxRoot()))
         if (entry.path().filename() == name)
             return entry.path().string();
     return "";

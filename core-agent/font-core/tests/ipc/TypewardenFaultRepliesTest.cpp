@@ -14,6 +14,7 @@
 #include "FcTestClient.h"
 #include "FcVaultFaces.h"
 #include "FmTestSandbox.h"
+#include "FmTreeWalk.h"
 #include "GKVMessage_ActivateFonts.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraDataFacadeConstants.h"
@@ -75,8 +76,7 @@ protected:
         EXPECT_TRUE(mClient.Request(activation, reply, 30000));
         EXPECT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
         const std::string second = FmTestMakeTempFolder("second-name") + "/active.ttf";
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(
-                 FmTestSandboxRoot(), std::filesystem::directory_options::skip_permission_denied))
+        for (const auto& entry : FmEntriesBelow(FmTestSandboxRoot()))
             if (entry.is_symlink() && std::filesystem::read_symlink(entry.path()).filename() == "DejaVuSans.ttf" &&
                 std::filesystem::read_symlink(entry.path()) != sFile &&
                 ::link(entry.path().c_str(), second.c_str()) == 0)

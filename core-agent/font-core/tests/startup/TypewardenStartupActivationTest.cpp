@@ -14,6 +14,7 @@
 #include "FmTestSandbox.h"
 #include "FmAgentTaskLog.h"
 #include "FmTestWait.h"
+#include "FmTreeWalk.h"
 #include "GAgentConstants.h"
 #include "GKVMessage_ActivateFonts.h"
 #include "GOSFontRegistry.h"
@@ -208,7 +209,7 @@ TEST_F(TypewardenStartupActivationTest, AStartEndsOnlyOnceEveryParkedFaceIsInIts
     GFileSystemSpec conf;
     ASSERT_EQ(0u, GOSFontRegistry::GetDefaultFolders(active, conf));
     std::map<std::string, std::string> shardOfFile;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(active.GetFullPath()))
+    for (const auto& entry : FmEntriesBelow(active.GetFullPath()))
         if (entry.is_symlink())
             shardOfFile[std::filesystem::read_symlink(entry.path()).string()] = entry.path().parent_path().string();
     std::set<std::string> shards;

@@ -15,6 +15,7 @@
 
 #include "FcAgentProcess.h"
 #include "FmTestWait.h"
+#include "FmTreeWalk.h"
 #include "FontctlTestSupport.h"
 #include "GFakeFontServer.h"
 #include "GOrchidraConfig.h"
@@ -104,7 +105,7 @@ std::string Id(const std::string& sql)
 // The file under root whose path ends with the relative path given.
 std::string FileUnder(const std::string& root, const std::string& relative)
 {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    for (const auto& entry : FmEntriesBelow(root))
         if (entry.is_regular_file() && entry.path().string().size() > relative.size() &&
             entry.path().string().compare(entry.path().string().size() - relative.size(), relative.size(), relative) ==
                 0)

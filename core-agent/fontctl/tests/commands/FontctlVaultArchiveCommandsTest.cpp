@@ -25,6 +25,7 @@
 #include "FcAgentProcess.h"
 #include "FmSmallDisk.h"
 #include "FmSparseFile.h"
+#include "FmTreeWalk.h"
 #include "FontctlTestSupport.h"
 #include "GFile.h"
 #include "GSqliteDatabase.h"
@@ -117,7 +118,7 @@ std::string DescribeTree(const std::string& folder,
                          const std::function<bool(const std::filesystem::path&)>& keep = nullptr)
 {
     std::vector<std::string> lines;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    for (const auto& entry : FmEntriesBelow(folder))
     {
         struct stat st;
         if ((keep && !keep(entry.path())) || ::lstat(entry.path().c_str(), &st) != 0)
@@ -427,8 +428,7 @@ std::string QueryOne(const std::string& database, const std::string& sql)
 std::map<std::string, std::string> LibraryDatabases()
 {
     std::map<std::string, std::string> databases;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(
-             std::getenv("HOME"), std::filesystem::directory_options::skip_permission_denied))
+    for (const auto& entry : FmEntriesBelow(std::getenv("HOME")))
         if (entry.path().filename() == "TressoryLumera.db")
             databases[entry.path().parent_path().parent_path().filename()] = entry.path().string();
     return databases;

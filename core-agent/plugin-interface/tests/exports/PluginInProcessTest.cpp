@@ -28,6 +28,7 @@
 #include "CoreErrorCodes.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
+#include "FmTreeWalk.h"
 #include "GAgentConstants.h"
 #include "GErrorCodeRegistry.h"
 #include "GErrorInfo.h"
@@ -101,7 +102,7 @@ protected:
     static std::string Database()
     {
         const std::string name = GOrchidraConfig::GetDatabaseFileName();
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
+        for (const auto& entry : FmEntriesBelow(FmTestSandboxRoot()))
             if (entry.path().filename() == name)
                 return entry.path().string();
         return "";

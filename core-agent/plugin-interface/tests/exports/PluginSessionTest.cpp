@@ -16,6 +16,7 @@
 
 #include "FcAgentProcess.h"
 #include "FmTestSandbox.h"
+#include "FmTreeWalk.h"
 #include "GFakeAgent.h"
 #include "GOrchidraConfig.h"
 #include "SfTestFonts.h"
@@ -73,7 +74,7 @@ std::string SandboxDatabase()
 {
     (void)GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
     const std::string name = GOrchidraConfig::GetDatabaseFileName();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(FmTestSandboxRoot()))
+    for (const auto& entry : FmEntriesBelow(FmTestSandboxRoot()))
         if (entry.path().filename() == name)
             return entry.path().string();
     return "";
