@@ -71,6 +71,9 @@ inline void UiQtWarmSharedShaderCache()
     if (!fs::exists(warm))
     {
         {
+            // Before the window: the page's last signals, as the window
+            // takes it down, still find the flag.
+            bool loaded = false;
             QWidget window;
             auto* layout = new QVBoxLayout(&window);
             layout->addWidget(new QLabel("Shader cache"));
@@ -78,7 +81,6 @@ inline void UiQtWarmSharedShaderCache()
             layout->addWidget(page);
             window.resize(480, 320);
             window.show();
-            bool loaded = false;
             QObject::connect(page, &QWebEngineView::loadFinished, [&] { loaded = true; });
             page->setHtml("<body style='background:#eee'><p style='font-size:40px'>Aa Bb</p></body>");
             UiQtTurn([&] { return loaded; }, 30000);

@@ -7,6 +7,7 @@
 // the print dialog a page's print opens, accepted as its OK button does.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -44,19 +45,27 @@ inline bool UiQtStartWebEngineApplication()
     return true;
 }
 
-// Runs the script in a world of the page and waits for its value.
+// Runs the script in a world of the page and waits for its value (an
+// invalid value when none came in time). A script sent as the page navigates
+// may go unanswered until the page's end, which answers it with an invalid
+// value from deep in the window's teardown: the answer lands in state the
+// callback holds, not in this frame, long gone by then.
 inline QVariant UiQtRunScript(QWebEngineView& view, const QString& script, quint32 world = QWebEngineScript::MainWorld)
 {
-    QVariant result;
-    bool answered = false;
+    struct SAnswer
+    {
+        QVariant value;
+        bool answered = false;
+    };
+    const auto answer = std::make_shared<SAnswer>();
     view.page()->runJavaScript(script, world,
-                               [&](const QVariant& value)
+                               [answer](const QVariant& value)
                                {
-                                   result = value;
-                                   answered = true;
+                                   answer->value = value;
+                                   answer->answered = true;
                                });
-    UiQtTurn([&] { return answered; });
-    return result;
+    UiQtTurn([&] { return answer->answered; });
+    return answer->value;
 }
 
 // The print dialog a print opened (window-modal, so the event loop turns),

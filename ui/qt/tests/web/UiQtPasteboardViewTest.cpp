@@ -95,7 +95,9 @@ TEST_F(UiQtPasteboardViewTest, APickedTemplateIsStyledDescribedAndPrinted)
     printer.setOutputFileName(pdf);
     mView->setPrinter(&printer);
     bool written = false;
-    QObject::connect(mView.get(), &PasteboardWebView::printed, [&](bool ok) { written = ok; });
+    // The fixture's view outlives this body: the handler ends with it.
+    QObject printing;
+    QObject::connect(mView.get(), &PasteboardWebView::printed, &printing, [&](bool ok) { written = ok; });
     mController->print();
     ASSERT_TRUE(UiQtTurn(
         [&] {

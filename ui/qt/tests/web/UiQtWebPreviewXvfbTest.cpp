@@ -188,7 +188,9 @@ TEST_F(UiQtWebPreviewXvfbTest, ThePagePrintsToPDFWithZeroMargins)
     mView->setPrinter(&printer);
     bool done = false;
     bool ok = false;
-    QObject::connect(mView.get(), &WebPreviewView::printed,
+    // The fixture's view outlives this body: the handler ends with it.
+    QObject printing;
+    QObject::connect(mView.get(), &WebPreviewView::printed, &printing,
                      [&](bool success)
                      {
                          done = true;

@@ -1542,9 +1542,12 @@ TEST_F(WindowCommandsTest, SampleTemplatesKeepTheirFacesAndTakeATileClickedThere
         ASSERT_TRUE(UiQtTurn([&] { return !mWindow->isFontSplitAnimatingOrDragging(); }, 5000));
         // The loads of a template view made before: the template shown anew.
         int loads = 0;
+        // Ended below, and with this turn of the loop when an assertion
+        // leaves it first: the view lives on.
+        QObject counting;
         QMetaObject::Connection counted;
         if (PasteboardWebView* before = Find<PasteboardWebView>())
-            counted = QObject::connect(before, &PasteboardWebView::pageLoaded, [&](bool) { ++loads; });
+            counted = QObject::connect(before, &PasteboardWebView::pageLoaded, &counting, [&](bool) { ++loads; });
         ClickMenuItem(types, templates);
 
         PasteboardWebView* sheet = Find<PasteboardWebView>();

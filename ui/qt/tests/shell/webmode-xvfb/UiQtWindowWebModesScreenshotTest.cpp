@@ -242,7 +242,10 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     WebPreviewView* web = webViews->webPreviewView();
     ASSERT_NE(web, nullptr);
     int loads = 0;
-    QObject::connect(web, &WebPreviewView::pageLoaded, [&](bool) { ++loads; });
+    // The web views live on to the program's end in TearDown, past this
+    // body's counts: each handler ends with a context object of its own.
+    QObject counting;
+    QObject::connect(web, &WebPreviewView::pageLoaded, &counting, [&](bool) { ++loads; });
     EXPECT_TRUE(web->isVisible());
     EXPECT_EQ(webViews->templateView(), nullptr);
     EXPECT_TRUE(Slot("previewPaneScrollView")->isAncestorOf(web));
@@ -319,7 +322,8 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     QFile::remove(webPdf);
     printer.setOutputFileName(webPdf);
     bool printed = false;
-    QObject::connect(web, &WebPreviewView::printed, [&](bool ok) { printed = ok; });
+    QObject printing;
+    QObject::connect(web, &WebPreviewView::printed, &printing, [&](bool ok) { printed = ok; });
     // Paint mode: a click on another element applies the face picked last,
     // whose activation the agent may have answered later.
     web->paintFontsModeButton()->click();
@@ -407,7 +411,7 @@ TEST_F(UiQtWindowWebModesTest, TextThenWebPageThenTemplatesThenTextAgain)
     QFile::remove(templatePdf);
     printer.setOutputFileName(templatePdf);
     printed = false;
-    QObject::connect(templates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
+    QObject::connect(templates, &PasteboardWebView::printed, &printing, [&](bool ok) { printed = ok; });
     mController->previewPrinter()->print();
     ASSERT_TRUE(UiQtAcceptPrintDialog());
     ASSERT_TRUE(UiQtTurn([&] { return printed; }, 60000));
@@ -798,7 +802,9 @@ TEST_F(UiQtWindowWebModesTest, EnteringTheWebPageTwiceOfflineShowsOneAlert)
     WebPreviewView* web = WebViews()->webPreviewView();
     ASSERT_NE(web, nullptr);
     int ends = 0;
-    QObject::connect(web, &WebPreviewView::pageLoaded, [&](bool) { ++ends; });
+    // The view outlives this body: the count's handler ends with it.
+    QObject counting;
+    QObject::connect(web, &WebPreviewView::pageLoaded, &counting, [&](bool) { ++ends; });
     ASSERT_TRUE(UiQtTurn([&] { return alerts() == 1; }, 30000)) << "the first entry shows no alert";
     const int endsBefore = ends;
     SwitchTo(PCC::kPreviewMode_Paragraph);
@@ -1560,7 +1566,9 @@ TEST_F(UiQtWindowLetterheadTest, ATemplatePrintsItsWordsInItsFacesAndThePrinterS
     QFile::remove(templatePdf);
     printer.setOutputFileName(templatePdf);
     bool printed = false;
-    QObject::connect(mTemplates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
+    // The view outlives this body: the handler ends with it.
+    QObject printing;
+    QObject::connect(mTemplates, &PasteboardWebView::printed, &printing, [&](bool ok) { printed = ok; });
     ASSERT_TRUE(mController->previewPrinter()->shouldAllowPreviewPaneToBePrinted());
     mController->previewPrinter()->print();
     ASSERT_TRUE(UiQtAcceptPrintDialog()) << "the template's print opened no dialog";
@@ -1733,7 +1741,9 @@ TEST_F(UiQtWindowLetterheadTest, TemplateAndWebPagePrintsOntoAFullDiskSaySoAndTh
     QPrinter& printer = ShellApplication::sharedPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     std::optional<bool> printed;
-    QObject::connect(mTemplates, &PasteboardWebView::printed, [&](bool ok) { printed = ok; });
+    // The views outlive this body: their handlers end with it.
+    QObject printing;
+    QObject::connect(mTemplates, &PasteboardWebView::printed, &printing, [&](bool ok) { printed = ok; });
     // A print of what the area shows to the file; its outcome, or none.
     const auto print = [&](const QString& file) -> std::optional<bool>
     {
@@ -1791,6 +1801,6 @@ TEST_F(UiQtWindowLetterheadTest, TemplateAndWebPagePrintsOntoAFullDiskSaySoAndTh
 
     WebPreviewView* web = EnterWebPage();
     ASSERT_NE(web, nullptr);
-    QObject::connect(web, &WebPreviewView::printed, [&](bool ok) { printed = ok; });
+    QObject::connect(web, &WebPreviewView::printed, &printing, [&](bool ok) { printed = ok; });
     whole("web-page", 8 * 1024);
 }

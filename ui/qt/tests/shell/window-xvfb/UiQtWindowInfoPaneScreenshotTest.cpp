@@ -387,7 +387,9 @@ TEST_F(WindowFirstWebViewTest, TheWindowKeepsItsXWindowWhenTheFirstWebViewAppear
     const QWindow* handle = mWindow->windowHandle();
 
     bool loaded = false;
-    QObject::connect(inspiration, &LustrelleView::pageLoaded, [&](bool ok) { loaded = ok; });
+    // The view outlives this body: the handler ends with it.
+    QObject loading;
+    QObject::connect(inspiration, &LustrelleView::pageLoaded, &loading, [&](bool ok) { loaded = ok; });
     QTest::mouseClick(mInfo.tabs->tabButton(2), Qt::LeftButton);
     ASSERT_NE(nullptr, inspiration->webView());
     ASSERT_TRUE(UiQtTurn([&] { return loaded && inspiration->webView()->isVisible(); }, 30000));
