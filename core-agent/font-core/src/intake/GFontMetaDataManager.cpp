@@ -130,11 +130,14 @@ void GFontMetaDataManager::NotifyRunProgress()
 
 void GFontMetaDataManager::StopWithError(TUInt32 code)
 {
-    {
-        GScopedLock lock(mTrackLock, true, nullptr);
-        if (lock.IsLocked() && mRunError == 0)
-            mRunError = code;
-    }
+    // A failure met once the calling task is being stopped may be that
+    // stop's doing: the run stays one its caller stopped.
+    if (code != CoreErrorCodes::kStopped && mFontAdder.RequestedStop())
+        code = CoreErrorCodes::kStopped;
+    // The first cause wins, and is kept before the flag is set: whoever
+    // sees the stop finds its cause, never a stop that it caused.
+    TUInt32 none = 0;
+    (void)mRunError.compare_exchange_strong(none, code);
     Stop();
 }
 
@@ -152,9 +155,8 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
     // takes no run: it would never finish it.
     if (RequestedStop())
     {
-        GScopedLock lock(mTrackLock, true, nullptr);
-        CHK_LOCK(kErr, kLogId, lock);
-        CHK_FAIL(kErr, kLogId, mRunError != 0 ? mRunError : CoreErrorCodes::kStopped);
+        const TUInt32 cause = mRunError.load();
+        CHK_FAIL(kErr, kLogId, cause != 0 ? cause : CoreErrorCodes::kStopped);
     }
     {
         GScopedLock lock(mFontsLock, true, nullptr);
@@ -163,8 +165,10 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
         CHK_LOCK(kErr, kLogId, track);
         mFonts = fonts;
         mNextFont = mFonts.begin();
+        // The cause is not cleared: one set from here on, even by a helper
+        // that failed just before, is this run's, as the manager is
+        // stopped from then on and takes no other run.
         mDoneCount = 0;
-        mRunError = 0;
         mFilesToAnalyse.store(static_cast<long long>(fonts.size()));
     }
     for (size_t i = 0; i < mv_ThreadsWorkCondition.size(); ++i)
@@ -190,16 +194,18 @@ TUInt32 GFontMetaDataManager::ProcessFonts(const TFontPaths& fonts)
             if (mRunProgress.wait_for(progress, kTaskStopCheck, runEnded))
                 break;
         }
+        // The caller's stop is the run's cause unless a failure came first.
         if (tasks.IsCurrentTaskThreadStopping())
-            Stop();
+            StopWithError(CoreErrorCodes::kStopped);
     }
+    // A pipeline that stopped says why: a failure first, or the caller.
+    const TUInt32 cause = mRunError.load();
+    if (cause != 0)
+        CHK_FAIL(cause == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug : kErr, kLogId, cause);
     if (tasks.IsCurrentTaskThreadStopping())
         return CoreErrorCodes::kStopped;
     GScopedLock track(mTrackLock, true, nullptr);
     CHK_LOCK(kErr, kLogId, track);
-    // A pipeline that stopped on its own says why instead of success.
-    if (mRunError != 0)
-        CHK_FAIL(kErr, kLogId, mRunError);
     if (RequestedStop() && mDoneCount < total)
         CHK_FAIL(kErr, kLogId, CoreErrorCodes::kStopped);
     return 0;
@@ -247,7 +253,7 @@ bool GFontMetaDataManager::TrackResultAndFlagIfDone(TUInt32 count)
     if (!lock.IsLocked())
     {
         GCHK_FAIL_(kErr, kLogId, GScopedLock::kFailedToAcquireLock, "!(lock).IsLocked()");
-        Stop();
+        StopWithError(GScopedLock::kFailedToAcquireLock);
         return true;
     }
     mDoneCount += count;
@@ -552,7 +558,9 @@ TUInt32 GFontMetaDataManager::RunWriterThread(GThread* thread)
             batch.clear();
             if (written != 0)
             {
-                // The run cannot finish without this batch: it ends with its cause.
+                // The run cannot finish without this batch: it ends with its
+                // cause, kept before the font adder's task is stopped.
+                StopWithError(written);
                 if (IsServerFailure(written))
                     GetFontAdder().Stop();
                 GCHK_FAIL_(IsServerFailure(written) || written == CoreErrorCodes::kStopped ? GLogger::kLoggingLevel_Debug

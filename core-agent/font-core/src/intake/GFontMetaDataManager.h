@@ -14,16 +14,19 @@
 // failed on it (the file is then reported "corrupt"), and the analysis
 // threads' work folders are gone. A failure that stops the pipeline (a
 // helper that cannot start, a batch the writer cannot write, a thread that
-// ends) ends the run with its cause; a stop request of the calling task
-// ends it with kStopped (looked at every 10 ms; the run's end itself wakes
-// the caller at once). A stopped manager does no further
+// ends) ends the run with its cause, the first one, never the stop it
+// causes (a server failure stops the font adder's task as well, yet the
+// run answers with the failure); a stop request of the calling task that
+// came first ends it with kStopped (looked at every 10 ms; the run's end
+// itself wakes the caller at once). A stopped manager does no further
 // work; the adder drops it.
 //
 // Locks: the fonts lock guards the run's files and the next position, the
-// results lock the queue, the track lock the done count and the run's
-// outcome; none is held while another is taken, but for the track lock
-// taken under the run-progress lock by a run that looks whether it ended. Log lines go to
-// "FontAdderHandler".
+// results lock the queue, the track lock the done count; none is held
+// while another is taken, but for the track lock taken under the
+// run-progress lock by a run that looks whether it ended. The run's first
+// cause needs none: it is kept before the stop flag is set, so that a
+// thread that sees the stop finds it. Log lines go to "FontAdderHandler".
 
 #include <atomic>
 #include <condition_variable>
@@ -65,7 +68,9 @@ public:
     // Also wakes a run waiting in ProcessFonts.
     void Stop();
     bool RequestedStop() const { return mStop.load(); }
-    // Stops the pipeline and keeps code as the outcome of the current run.
+    // Stops the pipeline and keeps code as the outcome of the current run,
+    // unless a cause was kept before; a failure met while the calling task
+    // is being stopped counts as that stop (kStopped).
     void StopWithError(TUInt32 code);
     GKVMessageHandler_FontAdder& GetFontAdder() { return mFontAdder; }
     EAddFontLocation GetAddLocation() const { return mAddLocation; }
@@ -113,7 +118,10 @@ private:
     std::vector<std::shared_ptr<GThread>> mv_Threads;
     std::vector<std::shared_ptr<GCondition>> mv_ThreadsWorkCondition;
     TUInt32 mDoneCount;
-    TUInt32 mRunError;
+    // The first cause of the pipeline's stop: a failure, or kStopped for a
+    // stop of the calling task; never cleared, as a stopped manager takes
+    // no further run.
+    std::atomic<TUInt32> mRunError;
     std::vector<TResultsPtr> m_Results;
     std::atomic<size_t> mResultCount;
     // Wakes analysis threads held back by a full queue as soon as the writer
