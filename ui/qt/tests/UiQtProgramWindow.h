@@ -9,6 +9,7 @@
 // finds them running. The panes are found in the window the start made.
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -114,16 +115,28 @@ private:
     SIPCSettings mUsual;
 };
 
-// The longest the window's loop went without a turn, from Start() on.
+// The longest the window's loop went without a turn, from Start() on, in
+// ms the window's thread ran or waited for something. The time it stood
+// ready while the machine's other work had every processor is not counted:
+// on a loaded machine that alone stretches a turn past any bound, and it
+// says nothing of what the window waits for.
 class UiQtLoopGapWatch
 {
 public:
     UiQtLoopGapWatch()
     {
-        QObject::connect(&mTick, &QTimer::timeout, [this] { mLongest = std::max(mLongest, mSinceTick.restart()); });
+        QObject::connect(&mTick, &QTimer::timeout,
+                         [this]
+                         {
+                             const qint64 delay = RunQueueDelayMs();
+                             mLongest = std::max(mLongest, mSinceTick.restart() - (delay - mDelayAtTick));
+                             mDelayAtTick = delay;
+                         });
     }
+    // On the window's thread.
     void Start(int everyMs = 50)
     {
+        mDelayAtTick = RunQueueDelayMs();
         mSinceTick.start();
         mTick.start(everyMs);
     }
@@ -131,9 +144,20 @@ public:
     qint64 Longest() const { return mLongest; }
 
 private:
+    // How long, in all, the calling thread has stood ready to run without a
+    // processor (the kernel's schedstat); 0 where it is not told.
+    static qint64 RunQueueDelayMs()
+    {
+        std::ifstream stat("/proc/thread-self/schedstat");
+        unsigned long long ran = 0;
+        unsigned long long waited = 0;
+        return stat >> ran >> waited ? static_cast<qint64>(waited / 1000000) : 0;
+    }
+
     QElapsedTimer mSinceTick;
     QTimer mTick;
     qint64 mLongest = 0;
+    qint64 mDelayAtTick = 0;
 };
 
 class UiQtProgramWindow
