@@ -430,6 +430,7 @@ TEST_F(MainWindowControllerTest, ResultStagesShowOnlyResultsOfTheCurrentState)
         const auto state = State();
         mBackend->SetItems(c.items(*this, *state));
         mFonts->shown.clear();
+        mPreviews->lists.clear();
         const int before = mBackend->Queries();
         mWindow->getFontListAndDisplay();
         ASSERT_TRUE(TurnUntil([&] { return !mFonts->shown.empty() || mBackend->Queries() > before + 1; }));
@@ -438,7 +439,15 @@ TEST_F(MainWindowControllerTest, ResultStagesShowOnlyResultsOfTheCurrentState)
         {
             ASSERT_TRUE(mFonts->shown.front().items);
             EXPECT_EQ(c.rows, mFonts->shown.front().items->size());
-            EXPECT_EQ(mConfig->currentModeIsWebPreview(), !mPreviews->lists.empty());
+            if (mConfig->currentModeIsWebPreview())
+            {
+                ASSERT_EQ(1u, mPreviews->lists.size());
+                EXPECT_EQ(c.rows, mPreviews->lists.front().size());
+            }
+            else
+            {
+                EXPECT_TRUE(mPreviews->lists.empty());
+            }
         }
         if (c.requeried)
         {
