@@ -85,12 +85,26 @@ public:
         mLibraries->selected = {FakeLibraryPane::Library(1)};
         mLibraries->current = mLibraries->selected.front();
         mWindow->setMostRecentWorkgroupFirstResponder(mLibraries.get());
+        // The new responder's refresh waits for a turn; taken now, before
+        // there is a query thread, it asks for nothing, and the assembly's
+        // own refresh is the only one.
+        mMainThread->RunPending();
     }
     // Assembles the window with the query thread quick.
     void Assemble()
     {
         mWindow->awakeFromNib();
         mWindow->queryController()->setQuerySpacingMs(0);
+    }
+    // Assembles the window and waits until the list its assembly asked for
+    // is shown. The query thread may already be waiting out the default
+    // spacing when Assemble makes it quick, so that list can come as much
+    // later; a test that then arranges the backend or counts the queries
+    // must not race it.
+    bool AssembleAndShowTheFirstList()
+    {
+        Assemble();
+        return TurnUntil([&] { return !mFonts->shown.empty(); });
     }
     std::shared_ptr<const GDictionary> State()
     {
@@ -279,8 +293,7 @@ TEST_F(MainWindowControllerTest, AttributeChangesReloadOnlyWhenTheListCanDependO
     {
         SCOPED_TRACE(c.name);
         ResetWindow();
-        Assemble();
-        TurnFor(100);
+        ASSERT_TRUE(AssembleAndShowTheFirstList());
         const int queriesBefore = mBackend->Queries();
         mWindow->setQuickSearchStringValue(c.text);
         mWindow->quickSearchMenuItemSelected(c.field, true);
@@ -413,11 +426,11 @@ TEST_F(MainWindowControllerTest, ResultStagesShowOnlyResultsOfTheCurrentState)
         ResetWindow();
         if (c.arrange)
             c.arrange(*this);
-        Assemble();
-        TurnFor(100);
+        ASSERT_TRUE(AssembleAndShowTheFirstList());
         const auto state = State();
         mBackend->SetItems(c.items(*this, *state));
         mFonts->shown.clear();
+        mPreviews->lists.clear();
         const int before = mBackend->Queries();
         mWindow->getFontListAndDisplay();
         ASSERT_TRUE(TurnUntil([&] { return !mFonts->shown.empty() || mBackend->Queries() > before + 1; }));
@@ -426,7 +439,15 @@ TEST_F(MainWindowControllerTest, ResultStagesShowOnlyResultsOfTheCurrentState)
         {
             ASSERT_TRUE(mFonts->shown.front().items);
             EXPECT_EQ(c.rows, mFonts->shown.front().items->size());
-            EXPECT_EQ(mConfig->currentModeIsWebPreview(), !mPreviews->lists.empty());
+            if (mConfig->currentModeIsWebPreview())
+            {
+                ASSERT_EQ(1u, mPreviews->lists.size());
+                EXPECT_EQ(c.rows, mPreviews->lists.front().size());
+            }
+            else
+            {
+                EXPECT_TRUE(mPreviews->lists.empty());
+            }
         }
         if (c.requeried)
         {
@@ -440,8 +461,7 @@ TEST_F(MainWindowControllerTest, ResultStagesShowOnlyResultsOfTheCurrentState)
 // of the rows of the new one, which are asked for and shown.
 TEST_F(MainWindowControllerTest, AResultOfAnEarlierFindNeverReplacesTheRowsOfTheCurrentOne)
 {
-    Assemble();
-    TurnFor(100);
+    ASSERT_TRUE(AssembleAndShowTheFirstList());
     const auto find = std::make_shared<SmartSetProxy>();
     const auto typed = [&](const char* text)
     {
@@ -485,8 +505,7 @@ TEST_F(MainWindowControllerTest, AResultOfAnEarlierFindNeverReplacesTheRowsOfThe
 
 TEST_F(MainWindowControllerTest, AResultWhileViewsMoveIsAskedForAgainAfterFiftyMilliseconds)
 {
-    Assemble();
-    TurnFor(100);
+    ASSERT_TRUE(AssembleAndShowTheFirstList());
     mBackend->SetItems({std::make_shared<FontProxy>()});
     mFonts->shown.clear();
     mView->dragging = true;
@@ -510,8 +529,7 @@ TEST_F(MainWindowControllerTest, AResultWhileViewsMoveIsAskedForAgainAfterFiftyM
 
 TEST_F(MainWindowControllerTest, AModeChangeThatWaitedPastANewerOneLaysNothingOut)
 {
-    Assemble();
-    TurnFor(100);
+    ASSERT_TRUE(AssembleAndShowTheFirstList());
     auto notice = [](TSInt32 mode)
     {
         GNotification notification;
@@ -542,8 +560,7 @@ TEST_F(MainWindowControllerTest, AModeChangeThatWaitedPastANewerOneLaysNothingOu
 
 TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
 {
-    Assemble();
-    TurnFor(100);
+    ASSERT_TRUE(AssembleAndShowTheFirstList());
     // A family whose member fonts are read on the result queue until the
     // test lets the read end, just before the teardown: no turn of the main
     // thread comes between the two, however loaded the machine.
@@ -604,8 +621,7 @@ TEST_F(MainWindowControllerTest, TeardownInTheMiddleOfAStageShowsNothing)
 
 TEST_F(MainWindowControllerTest, AStageWaitingForTheMainThreadIsReleasedByTeardown)
 {
-    Assemble();
-    TurnFor(100);
+    ASSERT_TRUE(AssembleAndShowTheFirstList());
     auto result = GDictionary::Make();
     result->Set(QueryController::kFontOrFamilyResultArrayKey,
                 GDictValue::Object(std::make_shared<const CoreAgentController::TItemList>(
@@ -625,8 +641,7 @@ TEST_F(MainWindowControllerTest, AStageWaitingForTheMainThreadIsReleasedByTeardo
 
 TEST_F(MainWindowControllerTest, AMissingFontThatVanishedClosesItsAlert)
 {
-    Assemble();
-    TurnFor(100);
+    ASSERT_TRUE(AssembleAndShowTheFirstList());
     int dismissed = 0;
     mWindow->setDismissMissingFontsAlert([&] { ++dismissed; });
     auto info = GDictionary::Make();
