@@ -2,7 +2,7 @@
 
 // The IPC wire spoken by hand, for tests that play a hostile or broken peer:
 // a raw loopback connection, a frame (4-byte big-endian length, then the
-// payload), a whole write, and one byte read back (the receiver's ack).
+// payload) written or read, a whole write, and one byte read back (the receiver's ack).
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -56,6 +56,17 @@ inline std::string Frame(const std::string& payload)
     frame.push_back(static_cast<char>(n >> 8));
     frame.push_back(static_cast<char>(n));
     return frame + payload;
+}
+
+// The payload of one frame read off the socket; false at an end or error.
+inline bool ReadFramePayload(int fd, std::string& payload)
+{
+    unsigned char field[4];
+    if (::recv(fd, field, sizeof(field), MSG_WAITALL) != static_cast<ssize_t>(sizeof(field)))
+        return false;
+    const size_t n = (size_t(field[0]) << 24) | (size_t(field[1]) << 16) | (size_t(field[2]) << 8) | field[3];
+    payload.assign(n, '\0');
+    return n == 0 || ::recv(fd, &payload[0], n, MSG_WAITALL) == static_cast<ssize_t>(n);
 }
 
 inline bool WriteAll(int fd, const std::string& bytes)

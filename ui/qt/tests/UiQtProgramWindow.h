@@ -9,8 +9,8 @@
 // finds them running. The panes are found in the window the start made.
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <QAbstractButton>
@@ -27,6 +27,7 @@
 #include "AppDelegateServices.h"
 #include "AttributesTableView.h"
 #include "CoreAgentController.h"
+#include "FmProcessFiles.h"
 #include "FontOutlineTableView.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
@@ -148,7 +149,7 @@ private:
     // processor (the kernel's schedstat); 0 where it is not told.
     static qint64 RunQueueDelayMs()
     {
-        std::ifstream stat("/proc/thread-self/schedstat");
+        std::istringstream stat(FmReadProcessFile(::getpid(), "task/" + std::to_string(::gettid()) + "/schedstat"));
         unsigned long long ran = 0;
         unsigned long long waited = 0;
         return stat >> ran >> waited ? static_cast<qint64>(waited / 1000000) : 0;

@@ -6,9 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <memory>
@@ -20,6 +18,7 @@
 
 #include "CoreErrorCodes.h"
 #include "FmProcessFiles.h"
+#include "FmRawFrame.h"
 #include "FmSqliteWriteHolder.h"
 #include "FmTestWait.h"
 #include "GLogCapture.h"
@@ -605,17 +604,6 @@ TEST_F(GIPCClientTest, ConnectionsClosedWhileIdleServeTheNextRequest)
 
 // ---- A service that ends after one request --------------------------------
 
-// The payload of one frame read off the socket; false at an end or error.
-bool ReadRawPayload(int fd, std::string& payload)
-{
-    unsigned char field[4];
-    if (::recv(fd, field, sizeof(field), MSG_WAITALL) != static_cast<ssize_t>(sizeof(field)))
-        return false;
-    const size_t n = (size_t(field[0]) << 24) | (size_t(field[1]) << 16) | (size_t(field[2]) << 8) | field[3];
-    payload.assign(n, '\0');
-    return n == 0 || ::recv(fd, &payload[0], n, MSG_WAITALL) == static_cast<ssize_t>(n);
-}
-
 // A service spoken by hand, registered under its name, that takes the
 // requests of one client in turn as told (Serve), then ends: the listening
 // socket and every connection are closed. It logs nothing, so that it runs
@@ -658,7 +646,7 @@ public:
                     break;
                 const int fd = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
                 std::string request;
-                if (fd == -1 || !ReadRawPayload(fd, request)) {
+                if (fd == -1 || !ReadFramePayload(fd, request)) {
                     ::close(fd);
                     break;
                 }
@@ -807,10 +795,8 @@ TEST_F(GIPCClientTest, ARequestTheServiceTookIsNotFailedByAnotherSendThatFindsIt
 // The thread's state letter in /proc ('S' while it sleeps, as on a lock).
 char ThreadState(pid_t tid)
 {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+    const std::vector<std::string> fields = FmThreadStatFields(::getpid(), std::to_string(tid), 1);
+    return fields.empty() || fields[0].empty() ? '?' : fields[0][0];
 }
 
 // A send that started while the connection stood, and waits for another
