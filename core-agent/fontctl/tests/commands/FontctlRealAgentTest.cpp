@@ -15,6 +15,7 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -1018,6 +1019,32 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
 
     run = RunFontctl({"-shutdown"});
     EXPECT_EQ(0, run.status) << run.out;
+}
+
+// A command that reaches the agent while it stops is told so in words, as
+// one after its end is: neither ends in a bare code.
+TEST(FontctlRealAgentTest, ACommandWhileTheAgentStopsIsToldSoInWords)
+{
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    std::thread stop([] { (void)RunFontctl({"-shutdown"}); });
+    SRun refused;
+    const bool seen = EventuallyTrue(
+        [&]
+        {
+            refused = RunFontctl({"-getWorkgroups"});
+            return refused.status != 0;
+        },
+        20000);
+    stop.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(1, refused.status);
+    const bool stopping = refused.err.find("fontctl: -getWorkgroups failed: Typewarden is stopping and takes no "
+                                           "new request (GAgentIF::kShutdown).\n") != std::string::npos;
+    const bool ended = refused.err.find("Typewarden is not running; start it with") != std::string::npos;
+    EXPECT_TRUE(stopping || ended) << refused.err;
+    EXPECT_EQ(0, agent.WaitForExit());
 }
 
 // The font files the desktop entry offers to open: a sample of each type it

@@ -365,12 +365,21 @@ bool AgentProgramRuns()
     return false;
 }
 
-// The agent serves: the one that runs or is being started, else one
-// started here (kept in agents).
+// The agent serves: the one that answers, else, once none runs, one
+// started here (kept in agents). A live agent is not yet one that serves:
+// one that a killed restore launched may still be starting, and one it
+// asked to stop before it was killed answers no more while it ends.
 void EnsureAgentRuns(std::vector<std::unique_ptr<FcAgentProcess>>& agents)
 {
-    (void)EventuallyTrue([] { return AgentRuns() || !AgentProgramRuns(); }, 20000);
-    if (AgentRuns())
+    bool answers = false;
+    (void)EventuallyTrue(
+        [&]
+        {
+            answers = AgentRuns() && RunFontctl({"-handshake"}).status == 0;
+            return answers || !AgentProgramRuns();
+        },
+        20000);
+    if (answers)
         return;
     agents.push_back(std::make_unique<FcAgentProcess>());
     ASSERT_TRUE(agents.back()->StartService());
