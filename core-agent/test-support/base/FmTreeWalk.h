@@ -34,3 +34,11 @@ inline std::vector<std::filesystem::directory_entry> FmEntriesBelow(const std::f
     }
     return entries;
 }
+
+// What the link names; empty when it is no link or went since it was seen
+// (the walk above may list one that its owner removes before it is read).
+inline std::filesystem::path FmLinkTarget(const std::filesystem::path& link)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink(link, error);
+}

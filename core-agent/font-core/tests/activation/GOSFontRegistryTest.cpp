@@ -94,7 +94,7 @@ protected:
     std::string ShardOfLink(const std::string& file)
     {
         for (const auto& entry : FmEntriesBelow(m_active.GetFullPath()))
-            if (entry.is_symlink() && std::filesystem::read_symlink(entry.path()) == RealPath(file))
+            if (entry.is_symlink() && FmLinkTarget(entry.path()) == RealPath(file))
                 return entry.path().parent_path().string();
         return std::string();
     }
@@ -119,7 +119,7 @@ protected:
         std::set<std::string> linked;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             if (entry.is_symlink())
-                linked.insert(std::filesystem::read_symlink(entry.path()).string());
+                linked.insert(FmLinkTarget(entry.path()).string());
         return linked;
     }
 
@@ -483,7 +483,7 @@ TEST_F(GOSFontRegistryTest, FacesReachedThroughALinkedFolderAreLinkedByRealPathI
     // The agent stopped with a file of someone's at a link's name.
     std::string linkName;
     for (const auto& entry : std::filesystem::directory_iterator(added + "00"))
-        if (entry.is_symlink() && std::filesystem::read_symlink(entry.path()) == RealPath(files[0]))
+        if (entry.is_symlink() && FmLinkTarget(entry.path()) == RealPath(files[0]))
             linkName = entry.path().string();
     ASSERT_FALSE(linkName.empty());
     ASSERT_EQ(0u, m_fc->Stop());

@@ -77,8 +77,8 @@ protected:
         EXPECT_EQ("success.ok", reply.GetMessageAction()) << reply.GetMessageFault();
         const std::string second = FmTestMakeTempFolder("second-name") + "/active.ttf";
         for (const auto& entry : FmEntriesBelow(FmTestSandboxRoot()))
-            if (entry.is_symlink() && std::filesystem::read_symlink(entry.path()).filename() == "DejaVuSans.ttf" &&
-                std::filesystem::read_symlink(entry.path()) != sFile &&
+            if (entry.is_symlink() && FmLinkTarget(entry.path()).filename() == "DejaVuSans.ttf" &&
+                FmLinkTarget(entry.path()) != sFile &&
                 ::link(entry.path().c_str(), second.c_str()) == 0)
                 return second;
         ADD_FAILURE() << "no activation link of the face";

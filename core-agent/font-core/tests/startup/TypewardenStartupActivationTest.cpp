@@ -211,7 +211,7 @@ TEST_F(TypewardenStartupActivationTest, AStartEndsOnlyOnceEveryParkedFaceIsInIts
     std::map<std::string, std::string> shardOfFile;
     for (const auto& entry : FmEntriesBelow(active.GetFullPath()))
         if (entry.is_symlink())
-            shardOfFile[std::filesystem::read_symlink(entry.path()).string()] = entry.path().parent_path().string();
+            shardOfFile[FmLinkTarget(entry.path()).string()] = entry.path().parent_path().string();
     std::set<std::string> shards;
     for (const std::string& file : files)
     {

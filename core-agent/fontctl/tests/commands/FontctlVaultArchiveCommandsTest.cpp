@@ -318,12 +318,6 @@ bool RunFontctlIntoAPipe(const std::vector<std::string>& words, int timeoutMs, s
     return ended;
 }
 
-std::string LinkTarget(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::read_symlink(path, error).string();
-}
-
 // The agent that an archive stops and starts again outlives the command: it
 // must hold none of the caller's streams, or `fontctl ... | tail -1` never
 // ends, and it must not share the caller's session and terminal.
@@ -341,7 +335,7 @@ TEST(FontctlVaultArchiveTest, AnArchiveInAPipelineEndsAndTheAgentItStartedHoldsN
     const pid_t agent = AgentPid();
     ASSERT_TRUE(agent > 0 && agent != first.GetPid() && ::kill(agent, 0) == 0);
     for (int fd = 0; fd <= 2; ++fd)
-        EXPECT_EQ("/dev/null", LinkTarget("/proc/" + std::to_string(agent) + "/fd/" + std::to_string(fd))) << fd;
+        EXPECT_EQ("/dev/null", FmLinkTarget("/proc/" + std::to_string(agent) + "/fd/" + std::to_string(fd)).string()) << fd;
     EXPECT_EQ(agent, ::getsid(agent));
     StopLeftAgent();
 }
@@ -799,7 +793,7 @@ std::string OpenVaultOf(pid_t pid)
     std::error_code error;
     for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
     {
-        const std::string target = LinkTarget(fd.path().string());
+        const std::string target = FmLinkTarget(fd.path()).string();
         const std::string name = "/TressoryLumera.db";
         if (target.size() > name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0)
             return target.substr(0, target.size() - name.size());
