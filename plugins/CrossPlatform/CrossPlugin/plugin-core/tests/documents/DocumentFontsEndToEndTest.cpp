@@ -11,10 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +124,40 @@ void WaitUntilTheAgentAnswers()
     }
 }
 
+// While it lives, the agent counts as having just answered, so that a call
+// made meanwhile goes out to the agent without a ping of its own, as when
+// the agent stops between an opening's check and its request. One answer
+// stands for a moment only, and on a loaded machine that moment may pass
+// before the call's check, which then finds the agent stopped and sends
+// nothing.
+class SStandingAnswer
+{
+public:
+    SStandingAnswer()
+        : mNoting(
+              [this]
+              {
+                  while (!mDone.load())
+                  {
+                      AgentAnswerCheck::NoteAnswered();
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  }
+              })
+    {
+    }
+    ~SStandingAnswer()
+    {
+        mDone = true;
+        mNoting.join();
+    }
+    SStandingAnswer(const SStandingAnswer&) = delete;
+    SStandingAnswer& operator=(const SStandingAnswer&) = delete;
+
+private:
+    std::atomic<bool> mDone{false};
+    std::thread mNoting;
+};
+
 class DocumentFontsEndToEndTest : public ::testing::Test
 {
 protected:
@@ -194,13 +230,14 @@ protected:
         return slug;
     }
 
-    // Stops the agent right after a fresh answer, which stands for the
-    // opening's check, so that the opening's request goes out to the stopped
-    // agent: the opening ends in time without activation, the agent stopped.
+    // Stops the agent, with an answer standing for the opening's check, so
+    // that the opening's request goes out to the stopped agent: the opening
+    // ends in time without activation, the agent stopped.
     void OpenWithTheRequestInFlight(const std::string& path, OneTrackedDocument* document)
     {
-        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow());
         ASSERT_TRUE(FmStopProcess(mCore.agent));
+        std::optional<SStandingAnswer> standing(std::in_place);
         std::future<void> open = std::async(std::launch::async,
                                             [&]
                                             {
@@ -210,6 +247,7 @@ protected:
                                                 EXPECT_EQ(count, 0) << "opened without activation";
                                             });
         const bool ended = open.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        standing.reset();
         // Resumed before the test gives up, so that the call, which the
         // future waits for on its way out, can end.
         if (!ended)
@@ -406,11 +444,13 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
     for (const auto& each : cases)
     {
         SCOPED_TRACE(each.call);
-        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands";
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow());
         ASSERT_TRUE(FmStopProcess(mCore.agent));
+        std::optional<SStandingAnswer> standing(std::in_place);
         const auto start = std::chrono::steady_clock::now();
         std::future<void> call = std::async(std::launch::async, each.run);
         const bool ended = call.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        standing.reset();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_EQ(::kill(mCore.agent, SIGCONT), 0);
         call.get();
@@ -590,7 +630,7 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
         SCOPED_TRACE(each.when);
         const std::string path = mFolder + "/" + each.face + ".jpg";
         WriteDocument(path, {each.face}, nullptr);
-        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow()) << "a fresh answer, which stands: the request goes out";
+        ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow());
         if (each.stopFirst)
         {
             ASSERT_TRUE(FmStopProcess(mCore.agent));
@@ -599,6 +639,8 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
         {
             ASSERT_NO_FATAL_FAILURE(killAgent());
         }
+        // The request goes out.
+        std::optional<SStandingAnswer> standing(std::in_place);
         auto* document = new OneTrackedDocument();
         int32_t count = -1;
         const auto start = std::chrono::steady_clock::now();
@@ -608,9 +650,11 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
         if (each.killInFlight)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            standing.reset();
             ASSERT_NO_FATAL_FAILURE(killAgent());
         }
         const bool ended = open.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+        standing.reset();
         if (!ended)
             (void)::kill(mCore.agent, SIGCONT);
         ASSERT_TRUE(ended) << "the open held the host";
