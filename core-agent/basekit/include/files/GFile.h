@@ -133,6 +133,10 @@ public:
     // The same for a file of at most maxBytes bytes; kFileTooLarge, the
     // text unchanged and nothing read, for a larger one.
     static TUInt32 Read(const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::string& strFileText);
+    // The same for a file that its writer may remove at any moment (a
+    // process's pid file): GFileSystem::kFileNotFound, logged nowhere, when
+    // there is none.
+    static TUInt32 ReadIfPresent(const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::string& strFileText);
     // bHasMagic tells whether the file's first four bytes are c1 c2 c3 c4.
     static TUInt32 FileHasMagicNumber(const GFileSystemSpec& fileSpec, char c1, char c2, char c3,
                                       char c4, bool& bHasMagic);

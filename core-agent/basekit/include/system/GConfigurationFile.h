@@ -45,6 +45,9 @@ public:
     // GFile::kFileTooLarge (nothing read) for one of more than kMaxFileBytes,
     // or the file layer's code; mConfig is untouched on failure.
     static TUInt32 ParseFile(const GFileSystemSpec& confFileSpec, TConfigurationMap& mConfig);
+    // The same for a file that its writer may remove at any moment (a
+    // process's pid file): its absence is logged nowhere.
+    static TUInt32 ParseFileIfPresent(const GFileSystemSpec& confFileSpec, TConfigurationMap& mConfig);
 
     // Clears mConfig and fills it from the text; always 0.
     static TUInt32 ParseString(const std::string& strConfig, TConfigurationMap& mConfig);

@@ -4,6 +4,7 @@
 
 #include "CoreErrorCodes.h"
 #include "GCheck.h"
+#include "GFileSystem.h"
 #include "GLogger.h"
 #include "GStdFileImpl.h"
 
@@ -180,10 +181,11 @@ TUInt32 GFile::Read(const GFileSystemSpec& fileSpec, std::string& strFileText)
     return 0;
 }
 
-TUInt32 GFile::Read(const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::string& strFileText)
+namespace
 {
-    GFile file;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(fileSpec, eRead));
+// The rest of the file just opened, of at most maxBytes bytes.
+TUInt32 ReadOpenedFile(GFile& file, const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::string& strFileText)
+{
     TUInt64 fileSize = 0;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.GetFileSize(fileSize));
     if (fileSize > maxBytes)
@@ -191,16 +193,34 @@ TUInt32 GFile::Read(const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::stri
         GLogger::GetSharedInstance().LogError(kLogId, "%s holds %llu bytes, more than the %llu its reader takes",
                                               fileSpec.GetFullPath().c_str(), static_cast<unsigned long long>(fileSize),
                                               static_cast<unsigned long long>(maxBytes));
-        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, kFileTooLarge);
+        CHK_FAIL(GLogger::kLoggingLevel_Error, kLogId, GFile::kFileTooLarge);
     }
     // The file may grow between the size and the read.
     std::vector<TByte> bytes;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Read(maxBytes + 1, bytes));
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bytes.size() > maxBytes, kFileTooLarge);
+    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, bytes.size() > maxBytes, GFile::kFileTooLarge);
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Close());
     bytes.push_back(0);
     strFileText.assign(reinterpret_cast<const char*>(bytes.data()));
     return 0;
+}
+} // namespace
+
+TUInt32 GFile::Read(const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::string& strFileText)
+{
+    GFile file;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, file.Open(fileSpec, eRead));
+    return ReadOpenedFile(file, fileSpec, maxBytes, strFileText);
+}
+
+TUInt32 GFile::ReadIfPresent(const GFileSystemSpec& fileSpec, TUInt64 maxBytes, std::string& strFileText)
+{
+    GFile file;
+    const TUInt32 opened = file.Open(fileSpec, eRead);
+    if (opened == GFileSystem::kFileNotFound)
+        return opened;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, opened);
+    return ReadOpenedFile(file, fileSpec, maxBytes, strFileText);
 }
 
 TUInt32 GFile::FileHasMagicNumber(const GFileSystemSpec& fileSpec, char c1, char c2, char c3, char c4,

@@ -5,6 +5,7 @@
 #include "GDurableFile.h"
 #include "GSecretNames.h"
 #include "GFile.h"
+#include "GFileSystem.h"
 #include "GStringUtils.h"
 
 namespace
@@ -91,6 +92,16 @@ TUInt32 GConfigurationFile::ParseFile(const GFileSystemSpec& confFileSpec, TConf
 {
     std::string configString;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GFile::Read(confFileSpec, kMaxFileBytes, configString));
+    return ParseString(configString, mConfig);
+}
+
+TUInt32 GConfigurationFile::ParseFileIfPresent(const GFileSystemSpec& confFileSpec, TConfigurationMap& mConfig)
+{
+    std::string configString;
+    const TUInt32 read = GFile::ReadIfPresent(confFileSpec, kMaxFileBytes, configString);
+    if (read == GFileSystem::kFileNotFound)
+        return read;
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, read);
     return ParseString(configString, mConfig);
 }
 

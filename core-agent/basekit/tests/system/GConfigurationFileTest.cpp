@@ -200,12 +200,35 @@ TEST(GConfigurationFile, FailedWritesAreReportedAndKeepThePreviousFile)
     }
 }
 
+// A missing file is not found, the map kept. The reader of a file that its
+// writer may remove at any moment (an agent its pid file, at its end) logs
+// no error for it; it reads a present file as the other does.
 TEST(GConfigurationFile, MissingFileIsNotFoundAndKeepsTheMap)
 {
-    TMap map = {{"keep", "me"}};
-    const std::string path = FmTestMakeTempFolder("cf") + "/absent.conf";
-    EXPECT_EQ(GConfigurationFile::ParseFile(GFileSystemSpec(path), map), GFileSystem::kFileNotFound);
-    EXPECT_EQ(map, (TMap{{"keep", "me"}}));
+    const std::string folder = FmTestMakeTempFolder("cf");
+    std::ofstream(folder + "/present.conf") << "key = value\n";
+    const struct
+    {
+        const char* name;
+        TUInt32 (*parse)(const GFileSystemSpec&, TMap&);
+        bool errorLogged;
+    } readers[] = {
+        {"ParseFile", &GConfigurationFile::ParseFile, true},
+        {"ParseFileIfPresent", &GConfigurationFile::ParseFileIfPresent, false},
+    };
+    for (const auto& reader : readers)
+    {
+        SCOPED_TRACE(reader.name);
+        TMap map = {{"keep", "me"}};
+        {
+            GSharedLogCapture capture(GLogger::kLoggingLevel_Warning);
+            EXPECT_EQ(reader.parse(GFileSystemSpec(folder + "/absent.conf"), map), GFileSystem::kFileNotFound);
+            EXPECT_EQ(reader.errorLogged, capture.All().find("kFileNotFound") != std::string::npos) << capture.All();
+        }
+        EXPECT_EQ(map, (TMap{{"keep", "me"}}));
+        EXPECT_EQ(reader.parse(GFileSystemSpec(folder + "/present.conf"), map), 0u);
+        EXPECT_EQ(map, (TMap{{"key", "value"}}));
+    }
 }
 
 // A key=value file of megabytes is no configuration: refused before it is

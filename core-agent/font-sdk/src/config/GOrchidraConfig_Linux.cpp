@@ -338,7 +338,7 @@ TUInt32 GOrchidraConfig::OSRemoveAgentPidFile()
     GFileSystemSpec pidFile;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GetOwnPidFileSpec(pidFile));
     GConfigurationFile::TConfigurationMap settings;
-    if (GConfigurationFile::ParseFile(pidFile, settings) != 0)
+    if (GConfigurationFile::ParseFileIfPresent(pidFile, settings) != 0)
         return CoreErrorCodes::kSuccess;
     // Another agent may have started since; its file stays.
     if (settings[kPidKey_ProcessID] != std::to_string(::getpid()))
@@ -355,7 +355,8 @@ TUInt32 GOrchidraConfig::OSGetRunningAgentProcessID(const std::string& processNa
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GOrchidraConfigInternal::OSCheckTrustedUserFile(pidFile) != 0,
              CoreErrorCodes::kNotFound);
     GConfigurationFile::TConfigurationMap settings;
-    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GConfigurationFile::ParseFile(pidFile, settings) != 0,
+    // The agent removes its file at its end, maybe since the look above.
+    CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, GConfigurationFile::ParseFileIfPresent(pidFile, settings) != 0,
              CoreErrorCodes::kNotFound);
     const std::string pidText = settings[kPidKey_ProcessID];
     const TUInt32 pid = GStringUtils::UTF8StringToUInt32(pidText);
