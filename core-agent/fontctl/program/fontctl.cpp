@@ -15,6 +15,7 @@
 
 #include "GAgentIF.h"
 #include "GErrorCodeRegistry.h"
+#include "GIPCClient.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "GOrchidraSdk.h"
@@ -180,6 +181,11 @@ int Run(int argc, char** argv)
             const std::string words = GetWordsForErrorCode(err);
             if (!reason.userMustAct && !words.empty())
                 std::cerr << "fontctl cannot start: " << words << " (" << GetNameForErrorCode(err) << ")." << std::endl;
+            else if (!reason.userMustAct && err == GIPCClient::kServiceUnavailable &&
+                     GStartRefusal::DescribeUnansweredAgent(err).empty())
+                // The agent asked for its mode ended meanwhile (a stop):
+                // told as a command that finds none is.
+                WriteQuilloAgentHint(err);
             else
                 std::cerr << reason.sentence << std::endl;
             return kExitStartFailed;

@@ -1039,7 +1039,9 @@ TEST(FontctlRealAgentTest, ACommandWhileTheAgentStopsIsToldSoInWords)
         20000);
     stop.join();
     ASSERT_TRUE(seen);
-    EXPECT_EQ(1, refused.status);
+    // Refused by the agent, or at fontctl's start, which asks the agent
+    // for its mode.
+    EXPECT_TRUE(refused.status == 1 || refused.status == 255) << refused.status;
     const bool stopping = refused.err.find("fontctl: -getWorkgroups failed: Typewarden is stopping and takes no "
                                            "new request (GAgentIF::kShutdown).\n") != std::string::npos;
     const bool ended = refused.err.find("Typewarden is not running; start it with") != std::string::npos;
