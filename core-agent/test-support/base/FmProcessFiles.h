@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -198,15 +200,36 @@ inline std::string FmDescribeThreads(pid_t pid)
     return lines;
 }
 
+// What the kernel's schedstat tells of one thread, in nanoseconds so far.
+struct SFmThreadSchedstat
+{
+    long long ranNs = 0;     // on a processor
+    long long waitedNs = 0;  // ready to run, without a processor
+};
+
+// The thread's schedstat; none when it cannot be read (the thread has
+// ended, or the kernel keeps no such count).
+inline std::optional<SFmThreadSchedstat> FmThreadSchedstat(pid_t pid, pid_t tid)
+{
+    std::istringstream fields(FmReadProcessFile(pid, "task/" + std::to_string(tid) + "/schedstat"));
+    SFmThreadSchedstat stat;
+    if (!(fields >> stat.ranNs >> stat.waitedNs))
+        return std::nullopt;
+    return stat;
+}
+
 // The processor time the threads of the process have had so far, in
-// nanoseconds (the first field of each one's schedstat): a stopped process's
-// stays as it is. -1 when its threads cannot be read.
+// nanoseconds: a stopped process's stays as it is. -1 when its threads
+// cannot be read.
 inline long long FmProcessRunNanoseconds(pid_t pid)
 {
     long long total = 0;
-    const bool read =
-        FmForEachThread(pid, [&](const std::string& tid)
-                        { total += std::atoll(FmReadProcessFile(pid, "task/" + tid + "/schedstat").c_str()); });
+    const bool read = FmForEachThread(pid,
+                                      [&](const std::string& tid)
+                                      {
+                                          const auto stat = FmThreadSchedstat(pid, std::atoi(tid.c_str()));
+                                          total += stat ? stat->ranNs : 0;
+                                      });
     return read ? total : -1;
 }
 

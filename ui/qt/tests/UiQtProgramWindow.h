@@ -10,13 +10,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -27,7 +25,7 @@
 #include "AppDelegateServices.h"
 #include "AttributesTableView.h"
 #include "CoreAgentController.h"
-#include "FmProcessFiles.h"
+#include "FmHoldClock.h"
 #include "FontOutlineTableView.h"
 #include "FontPreviewController.h"
 #include "FontProxies.h"
@@ -116,49 +114,29 @@ private:
     SIPCSettings mUsual;
 };
 
-// The longest the window's loop went without a turn, from Start() on, in
-// ms the window's thread ran or waited for something. The time it stood
-// ready while the machine's other work had every processor is not counted:
-// on a loaded machine that alone stretches a turn past any bound, and it
-// says nothing of what the window waits for.
+// The longest the window's loop went without a turn, from Start() on, on
+// the window's hold clock: the time the thread stood ready while the
+// machine's other work had every processor is not counted.
 class UiQtLoopGapWatch
 {
 public:
     UiQtLoopGapWatch()
     {
-        QObject::connect(&mTick, &QTimer::timeout,
-                         [this]
-                         {
-                             const qint64 delay = RunQueueDelayMs();
-                             mLongest = std::max(mLongest, mSinceTick.restart() - (delay - mDelayAtTick));
-                             mDelayAtTick = delay;
-                         });
+        QObject::connect(&mTick, &QTimer::timeout, [this] { mLongest = std::max(mLongest, mSinceTick.Restart()); });
     }
     // On the window's thread.
     void Start(int everyMs = 50)
     {
-        mDelayAtTick = RunQueueDelayMs();
-        mSinceTick.start();
+        mSinceTick = FmHoldClock();
         mTick.start(everyMs);
     }
     void Stop() { mTick.stop(); }
-    qint64 Longest() const { return mLongest; }
+    long long Longest() const { return mLongest; }
 
 private:
-    // How long, in all, the calling thread has stood ready to run without a
-    // processor (the kernel's schedstat); 0 where it is not told.
-    static qint64 RunQueueDelayMs()
-    {
-        std::istringstream stat(FmReadProcessFile(::getpid(), "task/" + std::to_string(::gettid()) + "/schedstat"));
-        unsigned long long ran = 0;
-        unsigned long long waited = 0;
-        return stat >> ran >> waited ? static_cast<qint64>(waited / 1000000) : 0;
-    }
-
-    QElapsedTimer mSinceTick;
+    FmHoldClock mSinceTick;
     QTimer mTick;
-    qint64 mLongest = 0;
-    qint64 mDelayAtTick = 0;
+    long long mLongest = 0;
 };
 
 class UiQtProgramWindow

@@ -4,10 +4,9 @@
 // state.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "AgentAnswerWatch.h"
 #include "CoreErrorCodes.h"
+#include "FmHoldClock.h"
 #include "FmTestWait.h"
 #include "GAgentConstants.h"
 #include "GErrorCodeTable.h"
@@ -282,9 +281,9 @@ TEST_F(AccountCommandsTest, TheStartsWebFontReplicationCheckWaitsForNoAnswer)
         AnswerReplication(c.running, c.mode);
         mAgent.Hold(V::GetMessageActionString_getIsReplicationRunning());
         std::optional<TUInt32> told;
-        const auto began = std::chrono::steady_clock::now();
+        const FmHoldClock held;
         mController->handOnWebFontReplicationCheck([&](TUInt32 mode) { told = mode; });
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+        EXPECT_LT(held.ElapsedMs(), 500);
         const GKVMessage request = TakeRequest(V::GetMessageActionString_getIsReplicationRunning());
         EXPECT_FALSE(told);
         GKVTree running;
@@ -378,16 +377,15 @@ TEST_F(AccountCommandsTest, AFirstAccountReadLeftUnansweredIsNotKnownAndWhatWait
         const size_t saidBefore = silent->size();
         mAgent.Hold(c.action);
         int known = 0;
-        auto began = std::chrono::steady_clock::now();
+        FmHoldClock held;
         EXPECT_FALSE(c.ask([&] { ++known; }));
-        EXPECT_LT(std::chrono::steady_clock::now() - began,
-                  std::chrono::milliseconds(AgentAnswerWatch::kWindowWaitMs + 500));
+        EXPECT_LT(held.ElapsedMs(), AgentAnswerWatch::kWindowWaitMs + 500);
         mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
         EXPECT_TRUE(TurnUntil([&] { return silent->size() > saidBefore; })) << "nothing says the agent does not answer";
         // Asked again meanwhile: no wait, no second request.
-        began = std::chrono::steady_clock::now();
+        held.Restart();
         EXPECT_FALSE(c.ask([&] { ++known; }));
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
+        EXPECT_LT(held.ElapsedMs(), 300);
         GKVMessage request = TakeRequest(c.action);
         mMainThread->RunPending();
         EXPECT_EQ(0, known);
@@ -476,9 +474,9 @@ TEST_F(AccountCommandsTest, TheAccountActionsLeaveTheMainThreadAndTheirOutcomeCo
     {
         SCOPED_TRACE(c.name);
         mAgent.Hold(c.action);
-        const auto began = std::chrono::steady_clock::now();
+        const FmHoldClock held;
         c.start();
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+        EXPECT_LT(held.ElapsedMs(), 500);
         const GKVMessage request = TakeRequest(c.action);
         // The request is out and unanswered: nothing of its outcome yet.
         mMainThread->RunPending();
@@ -602,9 +600,9 @@ TEST_F(AccountCommandsTest, AStartsOnlineReadLeftUnansweredIsTakenOnceItComes)
     GOrchidraConfig::SetConfigFileSetting(GOrchidraConfig::GetConfigFileKey_CloudURLBase(),
                                           "https://cloud.example.com/api/");
     mAgent.Hold(F::GetMessageActionString_isOnline());
-    const auto began = std::chrono::steady_clock::now();
+    const FmHoldClock held;
     const std::shared_ptr<CoreAgentController> started = CoreAgentController::create();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500)) << "the start held";
+    EXPECT_LT(held.ElapsedMs(), 1500) << "the start held";
     ASSERT_TRUE(started);
     EXPECT_FALSE(started->isTressoryOnline());
 

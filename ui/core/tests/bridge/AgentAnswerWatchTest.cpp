@@ -12,6 +12,7 @@
 
 #include "AgentAnswerWatch.h"
 #include "CoreAgentController.h"
+#include "FmHoldClock.h"
 #include "GSerialWorkQueue.h"
 #include "UiTestSupport.h"
 
@@ -58,7 +59,8 @@ TEST_F(AgentAnswerWatchTest, AReadLeftUnansweredIsSaidOnceAndNoOtherIsMadeUntilI
 
     // The window waits its own short while, and says nothing yet: an agent
     // at work may answer later.
-    auto start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    FmHoldClock held;
     EXPECT_FALSE(mWatch.Read(
         [&]
         {
@@ -66,16 +68,16 @@ TEST_F(AgentAnswerWatchTest, AReadLeftUnansweredIsSaidOnceAndNoOtherIsMadeUntilI
             ++made;
         }));
     EXPECT_GE(MsSince(start), static_cast<long long>(AgentAnswerWatch::kWindowWaitMs) - 50);
-    EXPECT_LT(MsSince(start), static_cast<long long>(AgentAnswerWatch::kAnswerWaitMs)) << "the window was held";
+    EXPECT_LT(held.ElapsedMs(), static_cast<long long>(AgentAnswerWatch::kAnswerWaitMs)) << "the window was held";
     (void)mMainThread->RunPending();
     EXPECT_TRUE(silent->empty()) << "said before the answer's wait had passed";
 
     // While that read waits, the next reads are not made, and neither they
     // nor a first read asked for wait.
-    start = std::chrono::steady_clock::now();
+    held.Restart();
     EXPECT_FALSE(mWatch.Read([&] { made += 100; }));
     EXPECT_FALSE(mWatch.Ask([&] { made += 1000; }));
-    EXPECT_LT(MsSince(start), 200) << "a call waited behind the held read";
+    EXPECT_LT(held.ElapsedMs(), 200) << "a call waited behind the held read";
     mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
     EXPECT_TRUE(TurnUntil([&] { return !silent->empty(); })) << "the held read was not said";
     (void)mMainThread->RunPending();
@@ -120,7 +122,7 @@ TEST_F(AgentAnswerWatchTest, ACommandIsNeverWaitedForAndOneLeftUnansweredIsSaidU
     (void)mMainThread->RunPending();
     EXPECT_TRUE(silent->empty()) << "a command that ended in time was said";
 
-    const auto start = std::chrono::steady_clock::now();
+    const FmHoldClock held;
     mWatch.HandOn(
         [&]
         {
@@ -128,7 +130,7 @@ TEST_F(AgentAnswerWatchTest, ACommandIsNeverWaitedForAndOneLeftUnansweredIsSaidU
             ++done;
         });
     mWatch.HandOn([&] { ++done; });
-    EXPECT_LT(MsSince(start), 200) << "a hand-on waited";
+    EXPECT_LT(held.ElapsedMs(), 200) << "a hand-on waited";
     mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs - 1);
     (void)mMainThread->RunPending();
     EXPECT_TRUE(silent->empty()) << "said before the wait had passed";
@@ -138,9 +140,9 @@ TEST_F(AgentAnswerWatchTest, ACommandIsNeverWaitedForAndOneLeftUnansweredIsSaidU
     EXPECT_TRUE(again->empty());
     // While the agent does not answer, a read would queue behind the held
     // command: it is not made, and waits for nothing.
-    const auto read = std::chrono::steady_clock::now();
+    const FmHoldClock read;
     EXPECT_FALSE(mWatch.Read([&] { done += 100; }));
-    EXPECT_LT(MsSince(read), 500) << "a read waited behind the held command";
+    EXPECT_LT(read.ElapsedMs(), 500) << "a read waited behind the held command";
 
     mHeld.count_down();
     EXPECT_TRUE(TurnUntil([&] { return !again->empty(); })) << "its end was not said";

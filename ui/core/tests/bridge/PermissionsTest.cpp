@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AgentAnswerWatch.h"
+#include "FmHoldClock.h"
 #include "FmTestWait.h"
 #include "FontListTestSupport.h"
 #include "GAgentConstants.h"
@@ -116,10 +117,9 @@ TEST_F(PermissionsTest, ALibrarysFlagsLeftUnansweredAreNotKnownAndAskedOnceUntil
     library.setWorkgroupID(1);
     library.setName("Team Fonts");
     mAgent.Hold(kGetLibraryPermissions);
-    auto began = std::chrono::steady_clock::now();
+    FmHoldClock held;
     EXPECT_EQ(std::nullopt, mController->workgroupCanCollectForOutput(&library));
-    EXPECT_LT(std::chrono::steady_clock::now() - began,
-              std::chrono::milliseconds(AgentAnswerWatch::kWindowWaitMs + 500));
+    EXPECT_LT(held.ElapsedMs(), AgentAnswerWatch::kWindowWaitMs + 500);
     mMainThread->Advance(AgentAnswerWatch::kAnswerWaitMs);
     EXPECT_TRUE(TurnUntil(
         [&]
@@ -131,13 +131,13 @@ TEST_F(PermissionsTest, ALibrarysFlagsLeftUnansweredAreNotKnownAndAskedOnceUntil
             return false;
         }))
         << "the status bar does not name the library's permissions";
-    began = std::chrono::steady_clock::now();
+    held.Restart();
     for (int move = 0; move < 20; ++move)
     {
         EXPECT_FALSE(mController->workgroupIsReadOnly(&library));
         EXPECT_EQ(std::nullopt, mController->workgroupCanCollectForOutput(&library));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
+    EXPECT_LT(held.ElapsedMs(), 300);
 
     GKVMessage request;
     ASSERT_TRUE(mAgent.WaitForHeld(kGetLibraryPermissions, 1, 5000));

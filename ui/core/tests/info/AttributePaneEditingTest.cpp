@@ -1,6 +1,7 @@
 // The attributes pane's editing actions: clicks in the state column,
 // refusals, revert, add, rename and delete.
 
+#include "FmHoldClock.h"
 #include "GSystemBeep.h"
 #include "InfoTestSupport.h"
 
@@ -328,9 +329,9 @@ TEST_F(AttributePaneEditingTest, ARenameWhileTheAgentIsStoppedHoldsNoWindow)
 {
     ShowType(kAttributeType_Style, {MakeAttribute<StyleProxy>(21, "Bold")});
     mHost->Stop();
-    const auto start = std::chrono::steady_clock::now();
+    const FmHoldClock held;
     mPane->setNameOfRow("Heavy", 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the rename held the window";
+    EXPECT_LT(held.ElapsedMs(), 1000) << "the rename held the window";
     EXPECT_EQ(mPane->nameAtRow(0), "Heavy");
     mHost->Resume();
     Drain();

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <thread>
 
+#include "FmHoldClock.h"
 #include "LibraryProxies.h"
 #include "UiTestSupport.h"
 #include "WorkgroupSetsRefreshController.h"
@@ -133,9 +134,9 @@ TEST_F(SetsRefreshTest, ClosingMidQueryHandsNothingOver)
     Hold();
     mRefresh->refreshSetDataForWorkgroupProxy(mLibrary);
     ASSERT_TRUE(WaitQueries(1));
-    const auto start = TClock::now();
+    const FmHoldClock held;
     mRefresh->prepareToBeDeallocated();
-    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(held.ElapsedMs(), 1000);
     EXPECT_TRUE(mRefresh->isClosing());
     Release();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

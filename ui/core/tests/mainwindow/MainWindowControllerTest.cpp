@@ -11,6 +11,7 @@
 #include "AddFontOperation.h"
 #include "CoreErrorCodes.h"
 #include "DialogSuppressionUtils.h"
+#include "FmHoldClock.h"
 #include "FontListConstants.h"
 #include "GErrorCodeTable.h"
 #include "GOrchidraPreferences.h"
@@ -632,9 +633,9 @@ TEST_F(MainWindowControllerTest, AStageWaitingForTheMainThreadIsReleasedByTeardo
     // The queue now waits for stage 3 on the main thread, which the test
     // does not turn; teardown must not hang on it.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto start = std::chrono::steady_clock::now();
+    const FmHoldClock held;
     mWindow->prepareToBeDeallocated();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(held.ElapsedMs(), 3000);
     TurnFor(100);
     EXPECT_TRUE(mFonts->shown.empty());
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CoreErrorCodes.h"
+#include "FmHoldClock.h"
 #include "FontListConstants.h"
 #include "GUserDefaults.h"
 #include "LibraryProxies.h"
@@ -132,10 +133,10 @@ TEST_F(QueryControllerTest, ABurstOfRefreshesRunsAtMostTwoSpacedQueries)
 {
     mBackend->queryMs = 20;
     std::this_thread::sleep_for(std::chrono::milliseconds(QueryController::kQuerySpacingMs + 20));
-    const auto start = TClock::now();
+    const FmHoldClock held;
     for (int i = 0; i < 3; ++i)
         mController->addRequestToQueue({});
-    ASSERT_LT(TClock::now() - start, std::chrono::milliseconds(10));
+    ASSERT_LT(held.ElapsedMs(), 10);
     ASSERT_TRUE(TurnUntil([&] { return !mWindow->lists.empty(); }));
     TurnUntil([] { return false; }, 500);
     std::lock_guard<std::mutex> guard(mBackend->lock);
@@ -211,9 +212,9 @@ TEST_F(QueryControllerTest, TeardownDuringAHandOverReturnsWithinOneQuery)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(1u, mBackend->Queries());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto start = TClock::now();
+    const FmHoldClock held;
     mController->prepareToBeDeallocated();
-    EXPECT_LT(TClock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(held.ElapsedMs(), 1000);
     EXPECT_TRUE(mController->consumerThreadIsDone());
     mMainThread->RunPending();
     EXPECT_TRUE(mWindow->lists.empty());

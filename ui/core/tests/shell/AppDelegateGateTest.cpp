@@ -2,12 +2,11 @@
 // application, on a real agent bridge over the fake agent.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "GAgentConstants.h"
 #include "GFontServerConstants.h"
 #include "GFontWorkgroupTableDef.h"
 #include "DialogSuppressionUtils.h"
+#include "FmHoldClock.h"
 #include "FmTestSandbox.h"
 #include "GOrchidraPreferences.h"
 #include "GUserDefaults.h"
@@ -188,9 +187,9 @@ TEST_F(AppDelegateGateTest, ALoginStateLeftUnansweredAtTheGateOpensTheWindowOnce
     AnswerLogin(1, "ann");
     mAgent.Hold(S::GetMessageActionString_getLoginState());
     MakeReady();
-    const auto began = std::chrono::steady_clock::now();
+    const FmHoldClock held;
     mDelegate->newMainWindow();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500)) << "the gate held the window";
+    EXPECT_LT(held.ElapsedMs(), 1500) << "the gate held the window";
     mDelegate->newMainWindow();
     mMainThread->RunPending();
     EXPECT_EQ(0, mView->showings);
@@ -284,11 +283,10 @@ TEST_F(AppDelegateGateTest, ASchemaCheckLeftUnansweredAtTheGateIsActedOnOnceItCo
         MakeReady();
         const int terminations = mProcess->terminations;
 
-        const auto began = std::chrono::steady_clock::now();
+        const FmHoldClock held;
         mDelegate->newMainWindow();
         EXPECT_FALSE(mDelegate->applicationShouldHandleReopen(false));
-        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500))
-            << "the gate held the window";
+        EXPECT_LT(held.ElapsedMs(), 1500) << "the gate held the window";
         mMainThread->RunPending();
         EXPECT_EQ(0, mView->showings);
         EXPECT_TRUE(presenter->shown.empty()) << "an alert on a default";

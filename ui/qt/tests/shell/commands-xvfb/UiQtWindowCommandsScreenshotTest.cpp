@@ -124,6 +124,7 @@
 #include "IAppDelegate.h"
 #include "GFontWorkgroupTableDef.h"
 #include "UiQtScreenshotSupport.h"
+#include "FmHoldClock.h"
 #include "FmSqliteWriteHolder.h"
 #include "FmTestSandbox.h"
 #include "GIPCSettings.h"
@@ -460,11 +461,10 @@ protected:
         ASSERT_NE(view, nullptr);
         const QPoint title =
             mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
-        QElapsedTimer clock;
-        clock.start();
+        FmHoldClock clock;
         Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
         const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
-        const qint64 took = clock.elapsed();
+        const qint64 took = clock.ElapsedMs();
         EXPECT_TRUE(opened) << when;
         EXPECT_LT(took, limitMs) << "the View menu opened " << took << " ms after the click, " << when;
         view->hide();
@@ -623,7 +623,7 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
     QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
-    QElapsedTimer clock;
+    FmHoldClock clock;
     const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(1000, when); };
 
     // Stopped between its writes, as an idle agent is.
@@ -633,9 +633,9 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
     stopped.start();
     openView("the idle window, at the stop's start");
     EXPECT_TRUE(UiQtTurn([&] { return notice->isVisible(); }, 2000)) << "the window says nothing of the agent";
-    clock.restart();
+    clock.Restart();
     QTest::mouseClick(temporary, Qt::LeftButton);
-    EXPECT_LT(clock.elapsed(), 2000) << "the activation's click held the window";
+    EXPECT_LT(clock.ElapsedMs(), 2000) << "the activation's click held the window";
     for (int round = 1; stopped.elapsed() < 16000; ++round)
     {
         openView(std::to_string(stopped.elapsed()) + " ms into the stop, opened " + std::to_string(round) +
@@ -705,14 +705,14 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
 
     UiQtLoopGapWatch loop;
     loop.Start();
-    QElapsedTimer clock;
+    FmHoldClock clock;
     const auto heldFor = [&](const char* what)
     {
-        EXPECT_LT(clock.elapsed(), 1000) << what << " held the window";
-        clock.restart();
+        EXPECT_LT(clock.ElapsedMs(), 1000) << what << " held the window";
+        clock.Restart();
     };
 
-    clock.start();
+    clock.Restart();
     ShowLibrary();
     ASSERT_FALSE(HasFatalFailure());
     UiQtTurn([] { return false; }, 1500);
@@ -728,7 +728,7 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     QToolButton* temporary = ToolbarButton("tempActivateToolbarItem");
     ASSERT_TRUE(temporary);
     ASSERT_TRUE(UiQtTurn([&] { return temporary->isEnabled(); }, 5000)) << "the selected set cannot be activated";
-    clock.restart();
+    clock.Restart();
     QTest::mouseClick(temporary, Qt::LeftButton);
     heldFor("the set's activation");
 
@@ -738,7 +738,7 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     editor->selectAll();
     QTest::keyClicks(editor, "Held Renamed");
-    clock.restart();
+    clock.Restart();
     QTest::keyClick(editor, Qt::Key_Return);
     heldFor("the rename");
     // Pending, the new name stays on the row through the edit's end.
@@ -804,7 +804,7 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     QToolButton* newSet = ToolbarButton("addSetToolbarItem");
     QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
     ASSERT_TRUE(view && edit && newSet && notice);
-    QElapsedTimer clock;
+    FmHoldClock clock;
     const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(1000, when); };
     // The alert on the window that names the command, if one is up.
     const auto alertNaming = [&](const std::string& name) -> QMessageBox*
@@ -828,9 +828,9 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     QElapsedTimer stopped;
     stopped.start();
 
-    clock.restart();
+    clock.Restart();
     QTest::mouseClick(newSet, Qt::LeftButton);
-    EXPECT_LT(clock.elapsed(), 1000) << "New Set held the window";
+    EXPECT_LT(clock.ElapsedMs(), 1000) << "New Set held the window";
     ClickFontRow(0);
     const std::string deleted = fonts->model()->index(0, 2).data().toString().toStdString();
     fonts->setFocus(Qt::MouseFocusReason);
@@ -839,9 +839,9 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     ASSERT_TRUE(
         UiQtTurn([&] { return (remove = mWindow->findChild<QAbstractButton*>("alertButton0")) != nullptr; }, 5000))
         << "no alert to delete the face";
-    clock.restart();
+    clock.Restart();
     QTest::mouseClick(remove, Qt::LeftButton);
-    EXPECT_LT(clock.elapsed(), 1000) << "the deletion held the window";
+    EXPECT_LT(clock.ElapsedMs(), 1000) << "the deletion held the window";
     EXPECT_TRUE(UiQtTurn(
         [&]
         {
@@ -974,12 +974,12 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     // The window's loop, timed throughout the stop.
     UiQtLoopGapWatch loop;
     loop.Start();
-    QElapsedTimer clock;
+    FmHoldClock clock;
     for (const SCommand& command : commands)
     {
-        clock.restart();
+        clock.Restart();
         command.start();
-        EXPECT_LT(clock.elapsed(), 1000) << GLocalizedStrings::Get(command.nameKey) << " held the window";
+        EXPECT_LT(clock.ElapsedMs(), 1000) << GLocalizedStrings::Get(command.nameKey) << " held the window";
     }
     if (moveEnd.joinable())
         moveEnd.join();
@@ -1009,9 +1009,9 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     // A reopen runs the gate, whose schema check then waits for the agent
     // without holding the window, and is named while it waits.
     const std::string check = GLocalizedStrings::Get("CommandCheckDatabaseVersions");
-    clock.restart();
+    clock.Restart();
     GAppDelegate::Get()->newMainWindow();
-    EXPECT_LT(clock.elapsed(), 1000) << "the reopen held the window";
+    EXPECT_LT(clock.ElapsedMs(), 1000) << "the reopen held the window";
     EXPECT_TRUE(UiQtTurn([&] { return named(check); }, 3000))
         << "the status bar does not name the reopen's check: " << notice->text().toStdString();
     loop.Stop();
@@ -1092,17 +1092,17 @@ TEST_F(WindowCommandsTest, FirstReadsDuringAStopAreNotKnownUntilTheAgentAnswersA
     // The window's own first read in the stop takes the window's half
     // second, as the menus' do; the fresh controller's reads come after it.
     ExpectTheViewMenuOpensWithin(1000, "the idle window, at the stop's start");
-    QElapsedTimer clock;
+    FmHoldClock clock;
     UiQtLoopGapWatch loop;
     // The window's half second for the first read, and a margin.
     const qint64 firstReadMs = 800;
     for (const SRead& read : reads)
     {
         SCOPED_TRACE(read.what);
-        clock.restart();
+        clock.Restart();
         EXPECT_FALSE(read.ask([&ran, what = std::string(read.what)] { ++ran[what]; }))
             << "known while the agent is stopped";
-        EXPECT_LT(clock.elapsed(), &read == reads ? firstReadMs : 300) << "it held the window";
+        EXPECT_LT(clock.ElapsedMs(), &read == reads ? firstReadMs : 300) << "it held the window";
         if (&read == reads)
             loop.Start();
     }
@@ -1114,9 +1114,9 @@ TEST_F(WindowCommandsTest, FirstReadsDuringAStopAreNotKnownUntilTheAgentAnswersA
         ExpectTheViewMenuOpensWithin(1000, std::to_string(stopped.elapsed()) + " ms into the stop");
         for (const SRead& read : reads)
         {
-            clock.restart();
+            clock.Restart();
             EXPECT_FALSE(read.ask(nullptr)) << read.what << " known while the agent is stopped";
-            EXPECT_LT(clock.elapsed(), 300) << read.what << " held the window";
+            EXPECT_LT(clock.ElapsedMs(), 300) << read.what << " held the window";
         }
         UiQtTurn([] { return false; }, 1000);
     }

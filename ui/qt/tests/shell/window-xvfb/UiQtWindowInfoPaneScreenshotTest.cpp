@@ -32,6 +32,7 @@
 #include "IAttributeInfoHost.h"
 #include "AttributesTableView.h"
 #include "CoreAgentController.h"
+#include "FmHoldClock.h"
 #include "FmTestHttpServer.h"
 #include "FmTestSandbox.h"
 #include "FontOutlineTableView.h"
@@ -616,11 +617,10 @@ TEST_F(WindowInfoPaneScreenshotTest, DeletionAndResetDuringAStopAreDoneOrNamedIn
     loop.Start(20);
     for (const SCase& c : cases)
     {
-        QElapsedTimer clock;
-        clock.start();
+        FmHoldClock clock;
         c.give();
         ASSERT_FALSE(HasFatalFailure()) << c.what;
-        EXPECT_LT(clock.elapsed(), 1000) << c.what << " held the window";
+        EXPECT_LT(clock.ElapsedMs(), 1000) << c.what << " held the window";
     }
     // Past the link's wait, the window still turns.
     UiQtTurn([&] { return stopped.elapsed() >= 10000; }, 15000);
