@@ -85,7 +85,8 @@ protected:
         for (const char* name : {"TressoryRelaunch", "TressoryLumera", "Typewarden"})
             for (const pid_t pid : fm_program::ChildrenRunning(name))
                 adopted += std::string("\n") + name + " " + std::to_string(pid) + " [" +
-                           FmReadProcessFile(pid, "stat") + "]\n" + FmDescribeThreads(pid) + Stacks(pid);
+                           FmReadProcessFile(pid, "stat") + "]\n" + FmDescribeThreads(pid) +
+                           (std::string(name) == "Typewarden" ? std::string() : Stacks(pid));
         return ::testing::AssertionFailure()
                << "no main window; windows:" << WindowsOnScreen() << "\nadopted:" << adopted
                << "\nended unreaped:" << EndedChildren() << "\nstatus: "
@@ -127,11 +128,15 @@ protected:
     }
 
     // The threads' stacks of a process that hangs, as a debugger attached
-    // to it finds them; empty when none can attach.
+    // to it finds them; empty when none attaches in a while, which keeps
+    // the failure's words within the test's time. A debugger cut off may
+    // leave the process stopped by its attach: it goes on.
     static std::string Stacks(pid_t pid)
     {
-        const std::string command = "timeout 60 gdb -nx -batch -p " + std::to_string(pid) +
-                                    " -ex 'thread apply all bt 20' 2>/dev/null | grep -E '^(Thread|#)'";
+        const std::string id = std::to_string(pid);
+        const std::string command = "{ timeout 15 gdb -nx -batch -p " + id +
+                                    " -ex 'thread apply all bt 20' 2>/dev/null; [ $? -ne 124 ] || kill -CONT " + id +
+                                    "; } | grep -E '^(Thread|#)'";
         std::string stacks;
         if (FILE* pipe = ::popen(command.c_str(), "r"))
         {
