@@ -236,13 +236,14 @@ inline std::string ExecutableOf(pid_t pid)
     return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
 }
 
-// This process's living children whose executable has the file name.
-inline std::vector<pid_t> ChildrenRunning(const std::string& fileName)
+// Calls each(pid, state) for every child of this process, with the state
+// letter of its stat file: those that ended and wait to be reaped (Z) too.
+template <typename FEach>
+inline void ForEachChild(FEach each)
 {
-    std::vector<pid_t> children;
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr)
-        return children;
+        return;
     while (const dirent* entry = ::readdir(proc))
     {
         const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
@@ -251,16 +252,27 @@ inline std::vector<pid_t> ChildrenRunning(const std::string& fileName)
         // "pid (name) state ppid ...": the name may hold spaces and brackets.
         const std::string stat = FmReadProcessFile(pid, "stat");
         const size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 >= stat.size() || stat[close + 2] == 'Z')
+        if (close == std::string::npos || close + 4 >= stat.size())
             continue;
-        const pid_t parent = static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
-        const std::string exe = ExecutableOf(pid);
-        if (parent == ::getpid() && exe.size() >= fileName.size() &&
-            exe.compare(exe.size() - fileName.size(), fileName.size(), fileName) == 0 &&
-            (exe.size() == fileName.size() || exe[exe.size() - fileName.size() - 1] == '/'))
-            children.push_back(pid);
+        if (static_cast<pid_t>(std::atol(stat.c_str() + close + 4)) == ::getpid())
+            each(pid, stat[close + 2]);
     }
     ::closedir(proc);
+}
+
+// This process's living children whose executable has the file name.
+inline std::vector<pid_t> ChildrenRunning(const std::string& fileName)
+{
+    std::vector<pid_t> children;
+    ForEachChild(
+        [&](pid_t pid, char state)
+        {
+            const std::string exe = state == 'Z' ? std::string() : ExecutableOf(pid);
+            if (exe.size() >= fileName.size() &&
+                exe.compare(exe.size() - fileName.size(), fileName.size(), fileName) == 0 &&
+                (exe.size() == fileName.size() || exe[exe.size() - fileName.size() - 1] == '/'))
+                children.push_back(pid);
+        });
     return children;
 }
 

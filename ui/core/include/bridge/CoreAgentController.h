@@ -872,7 +872,9 @@ public:
     // Asks the agent to quit and, with waitingForShutdown, waits until its
     // process is gone (at most the two reply waits and a minute). On the
     // main thread the wait runs on a helper thread behind a progress dialog
-    // without Cancel, the main thread serving its calls meanwhile.
+    // without Cancel, the main thread serving its calls meanwhile. The
+    // caller says what follows the stop (a relaunch, the end): the agent's
+    // notice of it, come while it is waited for, ends nothing.
     bool shutdownAgentChangingVault(bool changingVault, bool waitingForShutdown);
     static void writeAutoLaunchConfigFileWithCoreAgentPath(const std::string& path);
     // Start the task behind its progress dialog; a refused start is shown.
@@ -1055,6 +1057,11 @@ private:
     // The similar-font query, made with the controller.
     std::unique_ptr<GKinseekerQuery> mKinseekerQuery;
     std::atomic<bool> mIsTressoryOnline{false};
+    // The stops of the agent this program asked for and still waits for,
+    // by any controller on any thread: the agent's notice of its stop then
+    // answers that request, and ending on it would end the program before
+    // the asker relaunches it.
+    static std::atomic<int> sAgentStopsAsked;
     // Libraries changed since the last idle-time report; main thread.
     std::set<TUInt32> mWorkgroupIDsPendingUpdate;
     // The writes the main thread hands on (adds of files, stored names), in

@@ -127,9 +127,11 @@ bool CoreAgentController::isReplicationFinished(const GDictionaryPtr& userInfo)
 
 void CoreAgentController::handleCoreAgentShutdown(bool changingVault)
 {
-    // An agent that stops for a vault change comes back; any other stop
-    // ends the application.
-    if (changingVault)
+    // An agent that stops for a vault change comes back, and a stop this
+    // program asked for is followed by what the asker does (a relaunch
+    // started only once the agent is gone); any other stop ends the
+    // application.
+    if (changingVault || sAgentStopsAsked.load() > 0)
         return;
     if (const std::shared_ptr<IApplicationShell> shell = GApplicationShell::Get())
         shell->Terminate();

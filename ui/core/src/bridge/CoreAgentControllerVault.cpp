@@ -79,8 +79,15 @@ bool CoreAgentController::createFontVault(const std::string& path)
     return err == 0;
 }
 
+std::atomic<int> CoreAgentController::sAgentStopsAsked{0};
+
 bool CoreAgentController::shutdownAgentChangingVault(bool changingVault, bool waitingForShutdown)
 {
+    struct SAsked
+    {
+        SAsked() { ++sAgentStopsAsked; }
+        ~SAsked() { --sAgentStopsAsked; }
+    } const asked;
     const std::shared_ptr<GMainThread> mainThread = GMainThread::GetShared();
     if (!mainThread || !mainThread->IsMainThread() || mainThread->IsTornDown())
         return ShutdownAgentNow(changingVault, waitingForShutdown) == 0;

@@ -18,12 +18,14 @@
 #include "BridgeTestSupport.h"
 #include "CoreErrorCodes.h"
 #include "FcAgentProcess.h"
+#include "GAgentConstants.h"
 #include "GAgentIF.h"
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GFileSystemSpec.h"
 #include "GLocalizedStrings.h"
 #include "GLogCapture.h"
+#include "GNotificationCenter.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraFacade.h"
 #include "IProgressDialogViewMaker.h"
@@ -67,13 +69,16 @@ public:
         char* argv[] = {name.data(), life.data(), nullptr};
         mStarted = ::posix_spawn(&mPid, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0;
     }
-    ~StandInAgent()
+    ~StandInAgent() { End(); }
+    // Ends the stand-in now, as the agent's process ends at its stop.
+    void End()
     {
         if (mPid > 0)
         {
             ::kill(mPid, SIGKILL);
             (void)::waitpid(mPid, nullptr, 0);
         }
+        mPid = -1;
     }
     // True once the SDK finds the stand-in as the running agent.
     bool WaitUntilFound()
@@ -144,6 +149,50 @@ TEST_F(VaultShutdownTest, WaitingForAnAgentThatQuitsAfterThreeSecondsKeepsTheMai
     bool changingVault = false;
     EXPECT_EQ(0u, shutdowns[0].GetMessageDataValue("changingVault", changingVault));
     EXPECT_TRUE(changingVault);
+}
+
+// The agent's notice of a stop the program asked for comes while the
+// program waits for the agent to go. What follows is the asker's (a
+// restart's relaunch): ending on the notice started the end's few-second
+// limit, which ran out before the relaunch was started. A stop the program
+// did not ask for still ends it.
+TEST_F(VaultShutdownTest, TheNoticeOfAStopThisProgramAsksForEndsNothingWhileItWaits)
+{
+    StandInAgent agent(120);
+    ASSERT_TRUE(agent.WaitUntilFound());
+    GKVTree notVaultChange;
+    notVaultChange.SetValueForKey(GValue(false), GAgentConstants::kStrNotificationDataKey_ChangingVault);
+    const char* const kBehind = "notification.CorruptedFontNeedToRestartComputer";
+    // As the agent stops: the answer, then the notice; another notice behind
+    // it on the same connection tells that the first one was delivered.
+    mAgent.SetHandler(GAgentConstants::kStrMsgAction_shutdown,
+                      [notVaultChange, kBehind](GFakeAgent& fake, const GKVMessage& request)
+                      {
+                          (void)fake.SendReply(GKVReplyMessage(request, GAgentConstants::kStrFault_successOK));
+                          (void)fake.PostNotification(GAgentConstants::kStrNotification_shutdown, &notVaultChange);
+                          (void)fake.PostNotification(kBehind, nullptr);
+                      });
+    // Shared with the observer, which stays until the fixture's end.
+    const auto delivered = std::make_shared<std::atomic<bool>>(false);
+    GNotificationCenter::Default().AddObserver(this, "Notification_MissingCorruptFonts", nullptr,
+                                               [delivered](const GNotification&) { *delivered = true; });
+    const auto controller = CoreAgentController::create();
+    ASSERT_TRUE(controller);
+    // The agent's process goes once its notices are in, however long they
+    // take to come.
+    std::thread stop(
+        [&]
+        {
+            (void)EventuallyTrue([&] { return delivered->load(); }, 60000);
+            agent.End();
+        });
+    EXPECT_TRUE(controller->shutdownAgentChangingVault(false, true));
+    stop.join();
+    EXPECT_TRUE(delivered->load());
+    EXPECT_EQ(0, mShell->terminations.load());
+
+    ASSERT_EQ(1u, mAgent.PostNotification(GAgentConstants::kStrNotification_shutdown, &notVaultChange));
+    EXPECT_TRUE(TurnUntil([&] { return mShell->terminations.load() == 1; }));
 }
 
 TEST_F(VaultShutdownTest, WithoutTheWaitTheAnswerComesOnceTheShutdownIsSeen)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -78,15 +79,17 @@ protected:
             return ::testing::AssertionSuccess();
         const std::string log = FcAgentProcess::LogText();
         const std::string own = ProgramLog();
-        // What of a relaunch still runs, and in which state: the helper
-        // waiting, the program started and stuck, or neither.
+        // What of a relaunch still runs, and where it waits: the helper
+        // waiting, the program started and stuck, its agent, or none.
         std::string adopted;
-        for (const char* name : {"TressoryRelaunch", "TressoryLumera"})
+        for (const char* name : {"TressoryRelaunch", "TressoryLumera", "Typewarden"})
             for (const pid_t pid : fm_program::ChildrenRunning(name))
-                adopted += std::string(" ") + name + " " + std::to_string(pid) + " [" + FmReadProcessFile(pid, "stat") +
-                           "]";
+                adopted += std::string("\n") + name + " " + std::to_string(pid) + " [" +
+                           FmReadProcessFile(pid, "stat") + "]\n" + FmDescribeThreads(pid) +
+                           (std::string(name) == "Typewarden" ? std::string() : Stacks(pid));
         return ::testing::AssertionFailure()
-               << "no main window; windows:" << WindowsOnScreen() << "\nadopted:" << adopted << "\nstatus: "
+               << "no main window; windows:" << WindowsOnScreen() << "\nadopted:" << adopted
+               << "\nended unreaped:" << EndedChildren() << "\nstatus: "
                << (program && program->HasExited() ? std::to_string(program->WaitForExit(0)) : "running")
                << "\noutput:\n"
                << (program ? program->Output() : std::string()) << "\nagent log tail:\n"
@@ -103,11 +106,59 @@ protected:
         return "threads:\n" + threads + "program log tail:\n" + Tail(ProgramLog());
     }
 
-    // After a relaunch: the relaunched program's main window, the program
-    // that relaunched having ended.
-    ::testing::AssertionResult WaitForRelaunchedMainWindow(pid_t ended)
+    // The children that ended and are not waited for yet (a relaunch
+    // helper, a relaunched program that left at once), with how each ended;
+    // they stay to be waited for.
+    static std::string EndedChildren()
     {
-        return WaitForMainWindow(nullptr, 60000, ended);
+        std::string ended;
+        fm_program::ForEachChild(
+            [&](pid_t pid, char state)
+            {
+                siginfo_t info{};
+                if (state != 'Z' || ::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid)
+                    return;
+                const std::string stat = FmReadProcessFile(pid, "stat");
+                const size_t open = stat.find('('), close = stat.rfind(')');
+                ended += " " + (open < close ? stat.substr(open, close - open + 1) : std::string("?")) + " " +
+                         std::to_string(pid) + (info.si_code == CLD_EXITED ? " status " : " signal ") +
+                         std::to_string(info.si_status);
+            });
+        return ended;
+    }
+
+    // The threads' stacks of a process that hangs, as a debugger attached
+    // to it finds them; empty when none attaches in a while, which keeps
+    // the failure's words within the test's time. A debugger cut off may
+    // leave the process stopped by its attach: it goes on.
+    static std::string Stacks(pid_t pid)
+    {
+        const std::string id = std::to_string(pid);
+        const std::string command = "{ timeout 15 gdb -nx -batch -p " + id +
+                                    " -ex 'thread apply all bt 20' 2>/dev/null; [ $? -ne 124 ] || kill -CONT " + id +
+                                    "; } | grep -E '^(Thread|#)'";
+        std::string stacks;
+        if (FILE* pipe = ::popen(command.c_str(), "r"))
+        {
+            char buffer[4096];
+            for (size_t length; (length = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                stacks.append(buffer, length);
+            (void)::pclose(pipe);
+        }
+        return stacks;
+    }
+
+    // After a relaunch: the relaunched program's main window, the program
+    // that relaunched having ended. The relaunch helper and each program it
+    // starts write into the output of the program the test started, which
+    // they inherit: a failure shows what each of them wrote.
+    ::testing::AssertionResult WaitForRelaunchedMainWindow(const fm_program::ProgramProcess& started, pid_t ended)
+    {
+        ::testing::AssertionResult shown = WaitForMainWindow(nullptr, 60000, ended);
+        if (!shown)
+            shown << "\noutput of the program, its relaunch helpers and the programs they started:\n"
+                  << Tail(started.Output());
+        return shown;
     }
 
     // A click into the main window, and keys pressed in it, once one main

@@ -175,7 +175,7 @@ TEST_F(TressoryLumeraRelaunchTest, AnAgentRunFromACopiedPathIsRestartedFromTheIn
     // the relaunch helper; the new program starts the installed agent.
     EXPECT_EQ(WaitForChild(wrong, 30000), 0);
     EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
-    ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program, program.Pid()));
     const pid_t relaunched = MainWindowProcess();
     EXPECT_GT(relaunched, 0);
     EXPECT_NE(relaunched, program.Pid());
@@ -304,7 +304,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     EXPECT_TRUE(CaptureWindow(Display(), panel, Picture("archive-panel")));
     ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
-    ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program, program.Pid()));
     const pid_t afterArchive = MainWindowProcess();
     EXPECT_NE(afterArchive, program.Pid());
     const std::vector<std::string> archives = Archives(documents);
@@ -324,7 +324,7 @@ TEST_F(TressoryLumeraRelaunchTest, ArchiveAndRestoreRelaunchOnTheRestoredVault)
     EXPECT_TRUE(CaptureWindow(Display(), restorePanel, Picture("restore-panel")));
     ASSERT_TRUE(PressKeys(Display(), restorePanel, "Return"));
     EXPECT_EQ(WaitForChild(afterArchive, 60000), 0);
-    ASSERT_TRUE(WaitForRelaunchedMainWindow(afterArchive));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program, afterArchive));
     EXPECT_NE(MainWindowProcess(), afterArchive);
     const std::string sets = SetNames();
     EXPECT_NE(sets.find(">BeforeArchive<"), std::string::npos) << sets;
@@ -354,7 +354,7 @@ TEST_F(TressoryLumeraRelaunchTest, WithoutADocumentsFolderTheArchiveGoesToTheHom
     EXPECT_TRUE(CaptureWindow(Display(), panel, Picture("archive-panel-no-documents")));
     ASSERT_TRUE(PressKeys(Display(), panel, "Return"));
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
-    ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program, program.Pid()));
     const pid_t afterArchive = MainWindowProcess();
     const std::vector<std::string> archives = Archives(home);
     ASSERT_EQ(archives.size(), 1u);
@@ -372,7 +372,7 @@ TEST_F(TressoryLumeraRelaunchTest, WithoutADocumentsFolderTheArchiveGoesToTheHom
     EXPECT_TRUE(CaptureWindow(Display(), restorePanel, Picture("restore-panel-no-documents")));
     ASSERT_TRUE(PressKeys(Display(), restorePanel, "Return"));
     EXPECT_EQ(WaitForChild(afterArchive, 60000), 0);
-    ASSERT_TRUE(WaitForRelaunchedMainWindow(afterArchive));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program, afterArchive));
     const std::string sets = SetNames();
     EXPECT_NE(sets.find(">BeforeArchive<"), std::string::npos) << sets;
     EXPECT_EQ(sets.find(">AfterArchive<"), std::string::npos) << sets;
@@ -443,7 +443,7 @@ TEST_F(TressoryLumeraRelaunchTest, ANewVaultRelaunchesThere)
 
     EXPECT_EQ(agent.WaitForExit(30000), 0);
     EXPECT_EQ(program.WaitForExit(60000), 0) << program.Output();
-    ASSERT_TRUE(WaitForRelaunchedMainWindow(program.Pid()));
+    ASSERT_TRUE(WaitForRelaunchedMainWindow(program, program.Pid()));
     const pid_t relaunched = MainWindowProcess();
     EXPECT_GT(relaunched, 0);
     EXPECT_NE(relaunched, program.Pid());
