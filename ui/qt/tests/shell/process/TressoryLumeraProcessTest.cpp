@@ -519,6 +519,35 @@ struct SGoBetween
     static std::string Aside() { return HandOverSocketPath() + ".aside"; }
     bool Ready() const { return moved && between.Listening(); }
 
+    // Whether the program came through its start-up in time: a reopen of
+    // the test's own, sent straight to it, answered at once. Its window
+    // shows before its window's thread is done starting: that thread goes on
+    // to reload the libraries the agent rebuilt (a synced commit for each
+    // setting it keeps) and to start the inspiration tab's web engine,
+    // about a second on an idle machine, far longer on a loaded one, and
+    // answers a start handed over meanwhile only after that; the start has
+    // left at its own bound by then. A reopen answered late is sent again
+    // (its own work, which follows its answer, is short).
+    static bool ProgramStarted(int timeoutMs)
+    {
+        constexpr Clock::duration kAtOnce = std::chrono::seconds(1);
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;)
+        {
+            const ScopedFd to(UnixSocketAt(Aside(), false));
+            const Clock::time_point sent = Clock::now();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - sent);
+            if (to.Get() < 0 || left.count() <= 0 || !SendTo(to.Get(), "\n"))
+                return false;
+            const std::optional<std::string> answer = ReadFrom(to.Get(), int(left.count()), false);
+            // Closed unanswered, or no answer in time.
+            if (!answer || answer->empty())
+                return false;
+            if (Clock::now() - sent < kAtOnce)
+                return true;
+        }
+    }
+
     const bool moved;  // before the stand-in makes its socket
     StandInProgram between;
 };
@@ -582,6 +611,7 @@ TEST_F(TressoryLumeraProcessTest, AStartHandedToTheRunningProgramLeavesAtItsAnsw
     ASSERT_TRUE(StartToMainWindow(running));
     SGoBetween go;
     ASSERT_TRUE(go.Ready()) << go.between.Path();
+    ASSERT_TRUE(SGoBetween::ProgramStarted(60000)) << running.Output();
     const std::string font = FmTestMakeTempFolder("opened") + "/Missing.otf";
     for (const std::vector<std::string>& words : {std::vector<std::string>{}, std::vector<std::string>{font}})
     {
@@ -617,6 +647,7 @@ TEST_F(TressoryLumeraProcessTest, AStartDuringAQuitShowsItsOwnWindow)
     ASSERT_TRUE(StartToMainWindow(quitting));
     SGoBetween go;
     ASSERT_TRUE(go.Ready()) << go.between.Path();
+    ASSERT_TRUE(SGoBetween::ProgramStarted(60000)) << quitting.Output();
     ProgramProcess start;
     ASSERT_TRUE(start.Start({}));
     ASSERT_TRUE(go.between.WaitForStart(30000)) << start.Output();
