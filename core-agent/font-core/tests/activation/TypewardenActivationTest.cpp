@@ -1,5 +1,6 @@
-// The real agent, started in the test's sandboxed home: activations reach
-// every fontconfig client, and temporary ones end when the agent stops.
+// The real agent, started in the test's sandbox over a vault of a first run:
+// activations reach every fontconfig client, and temporary ones end when the
+// agent stops.
 
 #include <gtest/gtest.h>
 
@@ -7,69 +8,84 @@
 
 #include "ActivationTestSupport.h"
 #include "FcAgentProcess.h"
-#include "FmTestWait.h"
 #include "FcTestClient.h"
-#include "FmTreeWalk.h"
+#include "FcVaultFaces.h"
+#include "FmTestSandbox.h"
+#include "FmTestWait.h"
 #include "GAgentConstants.h"
 #include "GKVControlMessages.h"
 #include "GKVMessage_ActivateFonts.h"
+#include "SfTestFonts.h"
 
 namespace
 {
-// The database the agent made in the sandbox.
-std::string AgentDatabase()
-{
-    (void)GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true);
-    const std::string name = GOrchidraConfig::GetDatabaseFileName();
-    for (const auto& entry : FmEntriesBelow(FmTestSandboxRoot()))
-        if (entry.path().filename() == name)
-            return entry.path().string();
-    return "";
-}
-
 bool Listed(const std::string& file)
 {
     char real[PATH_MAX];
     const std::string path = ::realpath(file.c_str(), real) != nullptr ? std::string(real) : file;
     return FreshFontconfigView().faces.count(path + "#0") != 0;
 }
+
+// A DejaVu file under a PostScript name no system font has: the agent
+// records the system's DejaVu faces, which a face of the same name would
+// conflict with. The name stored for the face must be this one, as the
+// agent finds the face it registered by its name.
+std::string RenamedCopy(const std::string& folder, const std::string& dejaVu, const std::string& postScriptName)
+{
+    const std::string target = folder + "/" + postScriptName + ".ttf";
+    SfWriteFile(target, SfWithNameTexts(SfReadFile(SfDejaVuFolder() + "/" + dejaVu),
+                                        {{6, std::u32string(postScriptName.begin(), postScriptName.end())}}));
+    return target;
+}
+
+// The recorded mode of the face ("none" without a row).
+std::string Mode(FcVaultFaces& vault, int face)
+{
+    GSqliteResultset rs;
+    EXPECT_EQ(0u, vault.Database().ExecQuery(&rs, "SELECT status FROM FontActivation WHERE face_id = " +
+                                                      std::to_string(face)));
+    char* raw = nullptr;
+    if (rs.GetRowCount() == 0 || rs.GetRawValue(0, 0, raw) != 0 || raw == nullptr)
+        return "none";
+    return raw;
+}
 }  // namespace
 
 TEST(TypewardenActivationTest, ActivationsReachFontconfigAndTemporaryOnesEndWithTheAgent)
 {
-    FcAgentProcess agent;
-    ASSERT_TRUE(agent.StartService());
-    const std::string database = AgentDatabase();
-    ASSERT_FALSE(database.empty());
-    struct SDatabase : ActivationDatabase
-    {
-        using ActivationDatabase::AddFace;
-        using ActivationDatabase::CloseDatabase;
-        using ActivationDatabase::CopyFont;
-        using ActivationDatabase::Mode;
-        using ActivationDatabase::OpenDatabase;
-    } db;
-    db.OpenDatabase(database);
-    // The real session stand-in: the vault's owner is logged in.
-    GTressorySessionManager::SetSharedInstance(nullptr);
-    const std::string temporary = db.CopyFont("DejaVuSans.ttf", "Temporary.ttf");
-    const std::string permanent = db.CopyFont("DejaVuSerif.ttf", "Permanent.ttf");
-    db.AddFace(1, "DejaVuSans", temporary);
-    db.AddFace(2, "DejaVuSerif", permanent);
+    ASSERT_EQ(0u, GOrchidraConfig::SetProductMode(GOrchidraConfig::eStandalone, true));
+    ASSERT_TRUE(FcLogAgentTasks());
+    // The faces go in while no agent runs, after those its first run
+    // recorded: a running agent's start-up writes faces of the system's own.
+    ASSERT_TRUE(FcMakeVaultWithAFirstRun());
+    const std::string folder = FmTestMakeTempFolder("activation");
+    const std::string temporary = RenamedCopy(folder, "DejaVuSans.ttf", "TwTemporary");
+    const std::string permanent = RenamedCopy(folder, "DejaVuSerif.ttf", "TwPermanent");
+    FcVaultFaces vault;
+    ASSERT_TRUE(vault.Open());
+    const int temporaryID = vault.Add("TwTemporary", temporary, -1);
+    const int permanentID = vault.Add("TwPermanent", permanent, -1);
+    ASSERT_TRUE(vault.Commit());
 
+    FcAgentProcess agent;
+    // Requested once its start tasks have ended, which change what
+    // fontconfig lists.
+    ASSERT_EQ("", agent.StartServiceAndSettle());
     FcTestClient client;
     GKVMessage reply;
-    for (const auto& request : {std::make_pair(1u, "user-temporary"), std::make_pair(2u, "user-permanent")})
+    for (const auto& request : {std::make_pair(temporaryID, "user-temporary"),
+                                std::make_pair(permanentID, "user-permanent")})
     {
         GKVMessage_ActivateFonts activate;
-        ASSERT_EQ(0u, activate.SetFontIDs({request.first}));
+        ASSERT_EQ(0u, activate.SetFontIDs({static_cast<TUInt32>(request.first)}));
         ASSERT_EQ(0u, activate.SetActivationMode(request.second));
         ASSERT_TRUE(client.Request(activate, reply, 20000));
-        EXPECT_EQ(GAgentConstants::kStrFault_successOK, reply.GetMessageAction());
+        EXPECT_EQ(GAgentConstants::kStrFault_successOK, reply.GetMessageAction()) << request.second;
     }
     EXPECT_TRUE(Listed(temporary));
     EXPECT_TRUE(Listed(permanent));
-    EXPECT_EQ(kActivationMode_userTemporary, db.Mode(1));
+    EXPECT_EQ(std::to_string(kActivationMode_userTemporary), Mode(vault, temporaryID));
+    EXPECT_EQ(std::to_string(kActivationMode_userPermanent), Mode(vault, permanentID));
 
     GKVMessage_Shutdown shutdown;
     ASSERT_TRUE(client.Request(shutdown, reply, 20000));
@@ -78,10 +94,10 @@ TEST(TypewardenActivationTest, ActivationsReachFontconfigAndTemporaryOnesEndWith
     // back with the next start.
     EXPECT_FALSE(Listed(temporary));
     EXPECT_FALSE(Listed(permanent));
+    EXPECT_EQ(std::to_string(kActivationMode_inactiveUserPermanent), Mode(vault, permanentID));
 
     FcAgentProcess next;
     ASSERT_TRUE(next.StartService());
     EXPECT_TRUE(EventuallyTrue([&] { return Listed(permanent); }, 20000));
     EXPECT_FALSE(Listed(temporary));
-    db.CloseDatabase();
 }
