@@ -329,7 +329,7 @@ TEST_F(MainWindowControllerTest, AttributeChangesReloadOnlyWhenTheListCanDependO
 
 TEST_F(MainWindowControllerTest, QuickSearchFieldsKeepOneFlagAndTheAllMarkUntilValidation)
 {
-    Assemble();
+    ASSERT_TRUE(AssembleAndShowTheFirstList());
     mWindow->quickSearchMenuItemSelected(MainWindowController::kQuickSearchKeywordKey, true);
     mWindow->quickSearchMenuItemSelected(MainWindowController::kQuickSearchAllKey, false);
     const GDictionaryPtr flags = mWindow->quickSearchFlagsDictionary();
