@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <signal.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <atomic>
@@ -98,4 +100,83 @@ TEST(FmHoldClockTest, LeavesOutTheTimeTheThreadStoodReadyWithoutAProcessor)
     EXPECT_LT(ran, wall * 3 / 4) << "the busy thread did not share the processor";
     // A thread that never sleeps was held for as long as it ran.
     EXPECT_NEAR(held, ran, 30) << "wall " << wall << " ms";
+}
+
+namespace
+{
+// A child process that pins itself to the processor and runs without end;
+// killed and reaped when it goes out of scope.
+class BusyChild
+{
+public:
+    explicit BusyChild(int cpu) : mPid(::fork())
+    {
+        if (mPid == 0)
+        {
+            if (!PinCallingThreadTo(cpu))
+                ::_exit(3);
+            for (;;)
+            {
+            }
+        }
+    }
+    ~BusyChild()
+    {
+        if (mPid > 0)
+        {
+            ::kill(mPid, SIGKILL);
+            (void)::waitpid(mPid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return mPid; }
+    // Whether it runs on that processor alone, within 10 s.
+    bool PinnedTo(int cpu) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            cpu_set_t set;
+            if (::sched_getaffinity(mPid, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1 && CPU_ISSET(cpu, &set))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+private:
+    pid_t mPid;
+};
+}  // namespace
+
+// Another process shares one processor with a busy one: its clock, read
+// from here, counts the time it ran, and a wait bounded by 300 ms of that
+// clock goes on for about as long again on the wall, the time the process
+// stood ready.
+TEST(FmHoldClockTest, AnotherProcesssClockLeavesOutTheTimeItStoodReady)
+{
+    if (!FmThreadSchedstat(::getpid(), ::gettid()))
+        GTEST_SKIP() << "the kernel keeps no schedstat";
+    const int cpu = ::sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    BusyChild measured(cpu);
+    BusyChild other(cpu);
+    ASSERT_GT(measured.Pid(), 0);
+    ASSERT_GT(other.Pid(), 0);
+    ASSERT_TRUE(measured.PinnedTo(cpu) && other.PinnedTo(cpu)) << "could not pin the children to processor " << cpu;
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    const FmHoldClock clock(measured.Pid());
+    const auto ranBefore = FmThreadSchedstat(measured.Pid(), measured.Pid());
+    ASSERT_TRUE(ranBefore);
+    EXPECT_FALSE(FmHeldEventuallyTrue(clock, 300, [] { return false; }));
+    const long long wall = WallMsSince(wallStart);
+    const long long held = clock.ElapsedMs();
+    const long long ran = (FmThreadSchedstat(measured.Pid(), measured.Pid())->ranNs - ranBefore->ranNs) / 1000000;
+
+    EXPECT_GE(held, 300);
+    EXPECT_LT(ran, wall * 3 / 4) << "the children did not share the processor";
+    // Read from another process, the reading may still hold the wait the
+    // process is in: up to a slice of the scheduler's.
+    EXPECT_NEAR(held, ran, 40) << "wall " << wall << " ms";
+    EXPECT_GE(wall, 450) << "the wait ended on the wall clock, held " << held << " ms";
 }

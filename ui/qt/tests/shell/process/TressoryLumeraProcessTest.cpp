@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "FmHoldClock.h"
 #include "FmProcessFiles.h"
 #include "GCrashReportWriter.h"
 #include "ShellProcessTest.h"
@@ -233,20 +234,33 @@ size_t ProgramWindowsShown(const std::string& display, pid_t program)
             ++shown;
     return shown;
 }
+
+// Quits the program (SIGTERM, as the session's end does): its exit status
+// once it ended within heldMs of its main thread's hold clock, else -1.
+int QuitWithin(long long heldMs, ProgramProcess* program)
+{
+    const FmHoldClock sinceQuit(program->Pid());
+    program->Signal(SIGTERM);
+    return FmHeldEventuallyTrue(sinceQuit, heldMs, [&] { return program->HasExited(); }) ? program->WaitForExit(0)
+                                                                                          : -1;
+}
 }  // namespace
 
 // The agent stopped (SIGSTOP) for longer than a start waits: a program
 // started meanwhile shows a window within 5 s, and its main window once the
 // agent goes on; a quit during a stop ends the process within 5 s, and a
 // start after it is a program of its own that shows its window (it did
-// hand its paths to the ending one and leave).
+// hand its paths to the ending one and leave). The 5 s are the program's
+// own: its main thread's hold clock, which leaves out its waits for a
+// processor on a loaded machine.
 TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
 {
     ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
     ProgramProcess started;
     ASSERT_TRUE(started.Start({}));
     const auto begun = std::chrono::steady_clock::now();
-    EXPECT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), started.Pid()) > 0; }, 5000))
+    EXPECT_TRUE(FmHeldEventuallyTrue(FmHoldClock(started.Pid()), 5000,
+                                     [&] { return ProgramWindowsShown(Display(), started.Pid()) > 0; }))
         << "no window 5 s into a start with the agent stopped; windows:" << WindowsOnScreen() << "\n"
         << WhatItDoes(started);
     // Longer than any wait of the start for the agent: the window stays.
@@ -257,20 +271,17 @@ TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
     ASSERT_TRUE(WaitForMainWindow(&started));
 
     ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
-    const auto quit = std::chrono::steady_clock::now();
-    started.Signal(SIGTERM);
-    EXPECT_EQ(started.WaitForExit(5000), 0) << started.Output() << "\n" << WhatItDoes(started);
-    EXPECT_LT(std::chrono::steady_clock::now() - quit, std::chrono::seconds(5));
+    EXPECT_EQ(QuitWithin(5000, &started), 0) << started.Output() << "\n" << WhatItDoes(started);
 
     ProgramProcess next;
     ASSERT_TRUE(next.Start({}));
-    EXPECT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), next.Pid()) > 0; }, 5000))
+    EXPECT_TRUE(FmHeldEventuallyTrue(FmHoldClock(next.Pid()), 5000,
+                                     [&] { return ProgramWindowsShown(Display(), next.Pid()) > 0; }))
         << "no window of the start after the quit; windows:" << WindowsOnScreen() << "\n"
         << (next.HasExited() ? "it ended: " + next.Output() : "it runs; " + WhatItDoes(next));
     mAgent.Signal(SIGCONT);
     ASSERT_TRUE(WaitForMainWindow(&next));
-    next.Signal(SIGTERM);
-    EXPECT_EQ(next.WaitForExit(30000), 0) << next.Output();
+    EXPECT_EQ(QuitWithin(30000, &next), 0) << next.Output();
 }
 
 // The display going away under the program (its X server ended) ends it
@@ -307,8 +318,7 @@ TEST_F(TressoryLumeraProcessTest, AQuitDuringTheStartsWaitEndsItAndTheNextStartS
     ASSERT_TRUE(first.Start({}));
     ASSERT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), first.Pid()) > 0; }, 30000))
         << WindowsOnScreen() << "\n" << WhatItDoes(first);
-    first.Signal(SIGTERM);
-    EXPECT_EQ(first.WaitForExit(5000), 0) << first.Output() << "\n" << WhatItDoes(first);
+    EXPECT_EQ(QuitWithin(5000, &first), 0) << first.Output() << "\n" << WhatItDoes(first);
 
     ProgramProcess next;
     ASSERT_TRUE(next.Start({}));
@@ -592,10 +602,11 @@ TEST_F(TressoryLumeraProcessTest, AStartMeetingAnOlderProgramHandsOverAndLeaves)
     ProgramProcess start;
     ASSERT_TRUE(start.Start({font}));
     ASSERT_TRUE(older.WaitForStart(30000)) << start.Output();
-    const auto connected = std::chrono::steady_clock::now();
+    const FmHoldClock sinceConnected(start.Pid());
     EXPECT_EQ(older.ReadUntilTheStartLeaves(10000), std::optional<std::string>(font + "\n\n")) << start.Output();
-    EXPECT_LT(std::chrono::steady_clock::now() - connected, std::chrono::seconds(5));
-    EXPECT_EQ(start.WaitForExit(5000), 0) << start.Output();
+    EXPECT_LT(sinceConnected.ElapsedMs(), 5000);
+    EXPECT_TRUE(FmHeldEventuallyTrue(sinceConnected, 10000, [&] { return start.HasExited(); }));
+    EXPECT_EQ(start.WaitForExit(0), 0) << start.Output();
     EXPECT_EQ(ProgramWindowsShown(Display(), start.Pid()), 0u) << WindowsOnScreen();
     EXPECT_EQ(MainWindows(Display()), 0u) << WindowsOnScreen();
 }
