@@ -176,6 +176,27 @@ inline std::string FmThreadStates(pid_t pid)
     return states;
 }
 
+// The stat fields to read for a thread's nice value, the last of them: the
+// state is field 3, the nice value field 19.
+constexpr size_t kFmStatFieldsToNice = 17;
+
+// Each thread's name (with its parentheses) and nice value, of the threads
+// whose stat file could be read.
+inline std::vector<std::pair<std::string, int>> FmThreadNiceValues(pid_t pid)
+{
+    std::vector<std::pair<std::string, int>> values;
+    (void)FmForEachThread(pid,
+                          [&](const std::string& tid)
+                          {
+                              std::string name;
+                              const std::vector<std::string> fields =
+                                  FmThreadStatFields(pid, tid, kFmStatFieldsToNice, &name);
+                              if (fields.size() == kFmStatFieldsToNice)
+                                  values.emplace_back(name, std::atoi(fields.back().c_str()));
+                          });
+    return values;
+}
+
 // One line per thread of the process, for a failure's words: its id, name,
 // state letter, nice value, where it waits in the kernel and the top of its
 // kernel stack (where readable); empty when none can be read.
@@ -186,14 +207,14 @@ inline std::string FmDescribeThreads(pid_t pid)
                           [&](const std::string& tid)
                           {
                               std::string name;
-                              // The state is field 3, the nice value field 19.
-                              const std::vector<std::string> fields = FmThreadStatFields(pid, tid, 17, &name);
+                              const std::vector<std::string> fields =
+                                  FmThreadStatFields(pid, tid, kFmStatFieldsToNice, &name);
                               if (fields.empty())
                                   return;
                               std::string stack = FmReadProcessFile(pid, "task/" + tid + "/stack");
                               std::replace(stack.begin(), stack.end(), '\n', ' ');
                               lines += tid + " " + name + " " + fields.front() + " nice " +
-                                       (fields.size() == 17 ? fields.back() : "?") + " wchan " +
+                                       (fields.size() == kFmStatFieldsToNice ? fields.back() : "?") + " wchan " +
                                        FmReadProcessFile(pid, "task/" + tid + "/wchan") + " " + stack.substr(0, 200) +
                                        "\n";
                           });

@@ -1,7 +1,6 @@
 #include "CrashReportProcessor.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -315,8 +314,12 @@ std::thread CrashReportProcessor::processCrashReportsWithCoreAgentController(
     return std::thread(
         [bridge]
         {
-            // The lowest priority, so start-up is not slowed.
-            (void)::setpriority(PRIO_PROCESS, ::gettid(), 19);
+            // At the program's own priority: the scan is a short walk that
+            // mostly waits for the agent, and the program's end waits for
+            // it. At the lowest priority it got no turn on a busy machine:
+            // the end waited out its limit, and the thread was then the
+            // process's last, the one that gives its memory and files back,
+            // so the process and its window stayed for many seconds more.
             (void)scanFolder(reportsFolder(),
                              [&bridge](const std::string& path, const std::string& name, const std::string& id)
                              { return bridge->sendCrashReportAtPath(path, name, id); });

@@ -20,7 +20,7 @@
 // with one read and parsed without copying lines.
 //
 // processCrashReportsWithCoreAgentController returns at once; the scan runs
-// on a thread of its own at the lowest priority, which the caller joins
+// on a thread of its own at the program's priority, which the caller joins
 // before the bridge and the user defaults it uses go away.
 
 #include <chrono>

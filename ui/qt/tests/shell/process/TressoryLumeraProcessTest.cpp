@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -282,6 +283,49 @@ TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
     mAgent.Signal(SIGCONT);
     ASSERT_TRUE(WaitForMainWindow(&next));
     EXPECT_EQ(QuitWithin(30000, &next), 0) << next.Output();
+}
+
+// Every thread of the program runs at the program's own priority, from its
+// start through its end: a thread of a lower one that is still there as the
+// process ends may be its last thread, the one that gives the process's
+// memory and files back, and its window goes only then. On a busy machine
+// the turn of such a thread held the end for many seconds.
+TEST_F(TressoryLumeraProcessTest, EveryThreadRunsAtTheProgramsOwnPriority)
+{
+    ProgramProcess program;
+    ASSERT_TRUE(program.Start({}));
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    std::set<std::string> lower;
+    const auto look = [&]
+    {
+        for (const auto& [name, nice] : FmThreadNiceValues(program.Pid()))
+            if (nice > own)
+                lower.insert(name + " nice " + std::to_string(nice));
+    };
+    ASSERT_TRUE(EventuallyTrue(
+        [&]
+        {
+            look();
+            return program.HasExited() || MainWindows(Display()) == 1;
+        },
+        60000));
+    ASSERT_FALSE(program.HasExited()) << program.Output();
+    // What the start leaves running in the background.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < settled)
+    {
+        look();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    program.Signal(SIGTERM);
+    EXPECT_TRUE(EventuallyTrue(
+        [&]
+        {
+            look();
+            return program.HasExited();
+        },
+        30000));
+    EXPECT_TRUE(lower.empty()) << testing::PrintToString(lower);
 }
 
 // The display going away under the program (its X server ended) ends it
