@@ -277,6 +277,62 @@ inline bool FmStopProcess(pid_t pid)
     }
 }
 
+// Whether the process holds an fcntl write lock on a range of one of its
+// open files: SQLite takes one for each write (a write-ahead log's readers
+// hold read locks for as long as they are open). Read from the locks its
+// open files list (/proc/PID/fdinfo), each under its file's own lock: every
+// read of /proc/locks takes the kernel's whole lock table for writing, and
+// every fcntl lock on the machine (the SQLite of the tests running beside
+// this one) waits meanwhile; polled, it held their loops for seconds.
+inline bool FmHoldsAWriteLock(pid_t pid)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fdinfo";
+    DIR* descriptors = ::opendir(folder.c_str());
+    if (descriptors == nullptr)
+        return false;
+    bool held = false;
+    while (const dirent* entry = ::readdir(descriptors))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::istringstream info(FmReadProcessFile(pid, std::string("fdinfo/") + entry->d_name));
+        std::string line;
+        while (!held && std::getline(info, line))
+        {
+            if (line.rfind("lock:", 0) != 0)
+                continue;
+            std::istringstream fields(line.substr(5));
+            std::string number, kind, mode, access;
+            fields >> number >> kind >> mode >> access;
+            held = kind == "POSIX" && access == "WRITE";
+        }
+    }
+    ::closedir(descriptors);
+    return held;
+}
+
+// Stops the process as FmStopProcess does, at a moment it holds no fcntl
+// write lock. A process stopped in the middle of a write to a file others
+// share (the name server's database, a vault's) holds everyone who reads or
+// writes it, which is not what a test of a stopped process means: such a
+// stop is let go on and made again. False when the process is not so
+// stopped within 10 s.
+inline bool FmStopProcessBetweenWrites(pid_t pid)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;)
+    {
+        if (!FmStopProcess(pid))
+            return false;
+        if (!FmHoldsAWriteLock(pid))
+            return true;
+        (void)::kill(pid, SIGCONT);
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 // Whether the process runs a program that lies in folder, or its
 // environment names folder or a path inside it.
 inline bool FmProcessIsOf(pid_t pid, const std::string& folder)

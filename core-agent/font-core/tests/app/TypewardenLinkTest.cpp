@@ -436,7 +436,7 @@ SStoppedAgentLink LinkToAStoppedAgentWithAFullQueue(FcAgentProcess& agent, TUInt
     TUInt16 port = 0;
     EXPECT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(FcAgentProcess::AgentReceiverName(), port));
     MIPCConnectionFactory::sharedInstance().cleanupResources();
-    EXPECT_TRUE(FmStopProcess(agent.GetPid()));
+    EXPECT_TRUE(FmStopProcessBetweenWrites(agent.GetPid()));
     FcFullListenQueue queue;
     EXPECT_TRUE(queue.Fill(port)) << "the agent's queue of connections did not fill";
     const SIPCSettings saved = GIPCSettings::Get();

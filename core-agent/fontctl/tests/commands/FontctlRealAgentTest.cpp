@@ -954,7 +954,7 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
     };
     // An agent that does not answer (stopped) is named as such, not by the
     // code of the wait.
-    ASSERT_TRUE(FmStopProcess(agent.GetPid())) << "the agent did not stop";
+    ASSERT_TRUE(FmStopProcessBetweenWrites(agent.GetPid())) << "the agent did not stop";
     const long long ranBefore = FmProcessRunNanoseconds(agent.GetPid());
     run = RunFontctl({"-activateFonts", "ids=" + mono, "system-override=yes"});
     // Whether the agent ran while fontctl waited, for a failure to say: a

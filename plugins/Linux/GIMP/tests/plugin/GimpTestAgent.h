@@ -217,10 +217,10 @@ public:
     }
 
     // Sends the agent a signal (SIGSTOP, SIGCONT); false without one. A stop
-    // returns once every thread of the agent has stopped.
+    // returns once every thread of the agent has stopped, between its writes.
     bool Signal(int signal)
     {
-        return mAgent > 0 && (signal == SIGSTOP ? FmStopProcess(mAgent) : ::kill(mAgent, signal) == 0);
+        return mAgent > 0 && (signal == SIGSTOP ? FmStopProcessBetweenWrites(mAgent) : ::kill(mAgent, signal) == 0);
     }
 
     // The agent ends at once, as a crash would end it.

@@ -351,7 +351,7 @@ std::string LOSofficeSession::OpenHoldFile() const
 
 bool LOSofficeSession::SignalAgent(int signal)
 {
-    return mAgent > 0 && (signal == SIGSTOP ? FmStopProcess(mAgent) : kill(mAgent, signal) == 0);
+    return mAgent > 0 && (signal == SIGSTOP ? FmStopProcessBetweenWrites(mAgent) : kill(mAgent, signal) == 0);
 }
 
 bool LOSofficeSession::AgentAnswers(int timeoutMs)

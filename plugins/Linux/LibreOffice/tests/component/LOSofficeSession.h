@@ -64,7 +64,7 @@ public:
     // activate.
     SFmOpeningHold OpeningHold() const { return {OpenHoldFile()}; }
     // Sends the session's agent a signal (SIGSTOP, SIGCONT); false without one.
-    // A stop returns once every thread of the agent has stopped.
+    // A stop returns once every thread of the agent has stopped, between its writes.
     bool SignalAgent(int signal);
     // Whether the agent answers fontctl's handshake within timeoutMs: one
     // just resumed serves again.

@@ -556,36 +556,6 @@ TEST_F(WindowCommandsTest, ActivationButtonsAndFontsMenuChangeWhatFontconfigList
     EXPECT_TRUE(UiQtTurn([] { return ActiveGaramondFiles() == 0; }, 30000)) << ActiveGaramondFiles();
 }
 
-// Whether the process holds a write lock on a range of a file (SQLite locks
-// with fcntl): an agent
-// stopped inside a write of its database holds the window's own writes to
-// it (preview activations) for as long as the stop lasts, a wait of another
-// kind than its requests. Read from the locks its open files list
-// (/proc/PID/fdinfo), each under its file's own lock: every read of
-// /proc/locks takes the kernel's whole lock table for writing, and every
-// fcntl lock on the machine (the SQLite of the windows of the tests running
-// beside this one) waits meanwhile; polled, it held their loops for seconds.
-bool HoldsAWriteLock(pid_t pid)
-{
-    std::error_code ec;
-    for (const auto& file : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fdinfo", ec))
-    {
-        std::ifstream info(file.path());
-        std::string line;
-        while (std::getline(info, line))
-        {
-            if (line.rfind("lock:", 0) != 0)
-                continue;
-            std::istringstream fields(line.substr(5));
-            std::string number, kind, mode, access;
-            fields >> number >> kind >> mode >> access;
-            if (kind == "POSIX" && access == "WRITE")
-                return true;
-        }
-    }
-    return false;
-}
-
 // Until the agent's background work (on added faces, a new set) has been
 // over for a second.
 void WaitUntilTheAgentIsQuiet(pid_t pid)
@@ -595,7 +565,7 @@ void WaitUntilTheAgentIsQuiet(pid_t pid)
     EXPECT_TRUE(UiQtTurn(
         [&]
         {
-            if (HoldsAWriteLock(pid))
+            if (FmHoldsAWriteLock(pid))
                 quiet.restart();
             return quiet.elapsed() >= 1000;
         },
@@ -628,7 +598,7 @@ TEST_F(WindowCommandsTest, AStoppedAgentHoldsNeitherTheMenusNorAPendingActivatio
 
     // Stopped between its writes, as an idle agent is.
     WaitUntilTheAgentIsQuiet(mAgent.GetPid());
-    mAgent.Signal(SIGSTOP);
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent.GetPid()));
     QElapsedTimer stopped;
     stopped.start();
     openView("the idle window, at the stop's start");
@@ -701,7 +671,7 @@ TEST_F(WindowCommandsTest, AWriteLockOverAStoppedAgentHoldsNeitherPreviewsNorASe
     }
     FmSqliteWriteHolder holder(database);
     ASSERT_TRUE(holder.Hold()) << "sqlite3 did not start or get the write lock";
-    mAgent.Signal(SIGSTOP);
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent.GetPid()));
 
     UiQtLoopGapWatch loop;
     loop.Start();
@@ -824,7 +794,7 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     ASSERT_TRUE(UiQtTurn([&] { return newSet->isEnabled(); }, 5000));
     const TSInt64 rows = libraries->numberOfRows();
     WaitUntilTheAgentIsQuiet(mAgent.GetPid());
-    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent.GetPid()));
     QElapsedTimer stopped;
     stopped.start();
 
@@ -968,7 +938,7 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     };
 
     WaitUntilTheAgentIsQuiet(mAgent.GetPid());
-    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent.GetPid()));
     QElapsedTimer stopped;
     stopped.start();
     // The window's loop, timed throughout the stop.
@@ -1086,7 +1056,7 @@ TEST_F(WindowCommandsTest, FirstReadsDuringAStopAreNotKnownUntilTheAgentAnswersA
     std::map<std::string, int> ran;
 
     WaitUntilTheAgentIsQuiet(mAgent.GetPid());
-    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent.GetPid()));
     QElapsedTimer stopped;
     stopped.start();
     // The window's own first read in the stop takes the window's half

@@ -256,7 +256,7 @@ int QuitWithin(long long heldMs, ProgramProcess* program)
 // processor on a loaded machine.
 TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
 {
-    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent.GetPid()));
     ProgramProcess started;
     ASSERT_TRUE(started.Start({}));
     const auto begun = std::chrono::steady_clock::now();
@@ -271,7 +271,7 @@ TEST_F(TressoryLumeraProcessTest, AStoppedAgentHoldsNeitherTheStartNorTheQuit)
     mAgent.Signal(SIGCONT);
     ASSERT_TRUE(WaitForMainWindow(&started));
 
-    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent.GetPid()));
     EXPECT_EQ(QuitWithin(5000, &started), 0) << started.Output() << "\n" << WhatItDoes(started);
 
     ProgramProcess next;
@@ -357,7 +357,7 @@ TEST_F(TressoryLumeraProcessTest, ADisplayThatGoesEndsTheProgramWithoutACrash)
 // window.
 TEST_F(TressoryLumeraProcessTest, AQuitDuringTheStartsWaitEndsItAndTheNextStartShowsItsWindow)
 {
-    ASSERT_TRUE(FmStopProcess(mAgent.GetPid()));
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent.GetPid()));
     ProgramProcess first;
     ASSERT_TRUE(first.Start({}));
     ASSERT_TRUE(EventuallyTrue([&] { return ProgramWindowsShown(Display(), first.Pid()) > 0; }, 30000))

@@ -233,7 +233,7 @@ protected:
     void StopTheAgentPastItsAnswer()
     {
         ASSERT_TRUE(AgentAnswersWithin20s()) << "the agent serves";
-        ASSERT_TRUE(FmStopProcess(mAgent));
+        ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent));
         std::this_thread::sleep_for(std::chrono::milliseconds(AgentAnswerCheck::kStillAnsweringMs + 50));
     }
 
@@ -347,7 +347,7 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
                 CFRelease(activated);
             }
             const ScopedTraceCapture trace("standing.log");
-            ASSERT_TRUE(FmStopProcess(mAgent));
+            ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent));
             // A check that pinged the stopped agent would say no.
             const bool bStands = AgentAnswerCheck::AgentAnswers();
             if (msSince(asked) >= AgentAnswerCheck::kStillAnsweringMs)
@@ -466,7 +466,7 @@ TEST_F(CoreAgentEndToEndTest, ALongCallIsWaitedForWhileTheAgentAnswersAndGivenUp
     // Stopped: given up; the one queued behind it as well.
     sReleaseCall = false;
     sCallsStarted = 0;
-    ASSERT_TRUE(FmStopProcess(mAgent));
+    ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent));
     SCallData stuck;
     Clock::time_point start = Clock::now();
     EXPECT_EQ(BoundedAgentCall::Run(stuck, &CallUntilReleased), BoundedAgentCall::kAgentNotResponding);

@@ -236,7 +236,7 @@ protected:
     void OpenWithTheRequestInFlight(const std::string& path, OneTrackedDocument* document)
     {
         ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow());
-        ASSERT_TRUE(FmStopProcess(mCore.agent));
+        ASSERT_TRUE(FmStopProcessBetweenWrites(mCore.agent));
         std::optional<SStandingAnswer> standing(std::in_place);
         std::future<void> open = std::async(std::launch::async,
                                             [&]
@@ -445,7 +445,7 @@ TEST_F(DocumentFontsEndToEndTest, AnAgentStoppedRightAfterAnAnswerHoldsNoCallOfA
     {
         SCOPED_TRACE(each.call);
         ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow());
-        ASSERT_TRUE(FmStopProcess(mCore.agent));
+        ASSERT_TRUE(FmStopProcessBetweenWrites(mCore.agent));
         std::optional<SStandingAnswer> standing(std::in_place);
         const auto start = std::chrono::steady_clock::now();
         std::future<void> call = std::async(std::launch::async, each.run);
@@ -633,7 +633,7 @@ TEST_F(DocumentFontsEndToEndTest, AnOpeningCountsOnlyTheFacesTheAgentActivated)
         ASSERT_TRUE(AgentAnswerCheck::AgentAnswersNow());
         if (each.stopFirst)
         {
-            ASSERT_TRUE(FmStopProcess(mCore.agent));
+            ASSERT_TRUE(FmStopProcessBetweenWrites(mCore.agent));
         }
         else
         {
