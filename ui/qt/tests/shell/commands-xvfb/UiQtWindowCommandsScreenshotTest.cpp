@@ -454,20 +454,42 @@ protected:
         return nullptr;
     }
     // Opens the View menu through X, as a user does, and expects it open
-    // within the limit of the click.
+    // within the limit of the click. An alert that comes up meanwhile (a
+    // command the agent left unanswered) takes the focus and so closes the
+    // menu, as any new window does: the click is then made once more.
     void ExpectTheViewMenuOpensWithin(qint64 limitMs, const std::string& when)
     {
         QMenu* view = BarMenu("viewMenu");
         ASSERT_NE(view, nullptr);
         const QPoint title =
             mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
-        FmHoldClock clock;
-        Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
-        const bool opened = UiQtTurn([&] { return view->isVisible(); }, 25000);
-        const qint64 took = clock.ElapsedMs();
-        EXPECT_TRUE(opened) << when;
-        EXPECT_LT(took, limitMs) << "the View menu opened " << took << " ms after the click, " << when;
-        view->hide();
+        const auto visibleAlerts = [this]
+        {
+            std::set<QMessageBox*> visible;
+            for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
+                if (alert->isVisible())
+                    visible.insert(alert);
+            return visible;
+        };
+        for (int click = 1;; ++click)
+        {
+            const std::set<QMessageBox*> before = visibleAlerts();
+            const auto alertCame = [&]
+            {
+                const std::set<QMessageBox*> now = visibleAlerts();
+                return std::any_of(now.begin(), now.end(), [&](QMessageBox* alert) { return !before.count(alert); });
+            };
+            FmHoldClock clock;
+            Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
+            const bool opened = UiQtTurn([&] { return view->isVisible() || alertCame(); }, 25000) && view->isVisible();
+            const qint64 took = clock.ElapsedMs();
+            if (!opened && click == 1 && alertCame())
+                continue;
+            EXPECT_TRUE(opened) << when << (click > 1 ? ", clicked again after an alert came up" : "");
+            EXPECT_LT(took, limitMs) << "the View menu opened " << took << " ms after the click, " << when;
+            view->hide();
+            return;
+        }
     }
     // Input made on the X server, as a user's: it reaches the window that
     // has the X focus, or lies under the pointer, through Qt's own path.
