@@ -878,10 +878,7 @@ TEST_F(TressoryLumeraProcessTest, AQuitWhileTheNameIsLockedLeavesItAndTheNextSta
     {
         const ScopedFd lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         ASSERT_EQ(::flock(lock.Get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
-        const Clock::time_point asked = Clock::now();
-        program.Signal(SIGTERM);
-        EXPECT_EQ(program.WaitForExit(30000), 0) << program.Output();
-        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+        EXPECT_EQ(QuitWithin(5000, &program), 0) << program.Output();
         EXPECT_EQ(InodeAt(path), socket);
     }
     ProgramProcess next;
