@@ -521,6 +521,11 @@ void GIPCClient::EndRequests()
 
 TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
 {
+    // A ping asks whether the service is there: no service, or none that
+    // takes or answers the ping, is its answer, not a failure of its own.
+    // A caller for which it is one logs it so (a link's first ping); one
+    // that watches a service it asked to end does not.
+    constexpr GLogger::LoggingLevel kUnansweredLevel = GLogger::kLoggingLevel_Warning;
     GLogger& logger = GLogger::GetSharedInstance();
     logger.LogDebug(kLogId, "GIPCClient::PingService entered");
     const std::string strPingData = std::string(kPingIdentifier) + ":" + GetIdentifier();
@@ -543,7 +548,7 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
         TUInt32 nPause = 1;
         for (;;) {
             const bool bAvailable = GDeadlineClock::now() < availableBy;
-            CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bAvailable, GIPCClient::kServiceUnavailable);
+            CHK_TRUE_EXIT(kUnansweredLevel, kLogId, bAvailable, GIPCClient::kServiceUnavailable);
             // Counted before the look: a commit during the look ends the next pause.
             TUInt64 nSeen = pCommits != nullptr ? pCommits->GetCount() : 0;
             const TUInt32 nFound = mSender.OSFindReceiver();
@@ -566,7 +571,7 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
         GScopedLock lock(mRequestMutex, true, nullptr);
         CHK_LOCK_EXIT(GLogger::kLoggingLevel_Error, kLogId, lock);
         logger.LogDebug(kLogId, "GIPCClient::PingService: Sending ping");
-        CHK_ERR_EXIT(GLogger::kLoggingLevel_Error, kLogId,
+        CHK_ERR_EXIT(kUnansweredLevel, kLogId,
                      SendRequestAsync(strPingData.c_str(), static_cast<TUInt32>(strPingData.length())));
         // A service answers a ping right after acknowledging it. One that
         // acknowledged late (stopped, then resumed) still gets a slice for
@@ -578,7 +583,7 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
             const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, GRemainingMs(answeredBy));
             bReady = m_dataAccumulator.GetPingCondition().TimedWait(nSlice) == 0;
         }
-        CHK_TRUE_EXIT(GLogger::kLoggingLevel_Error, kLogId, bReady, GIPCClient::kServiceUnavailable);
+        CHK_TRUE_EXIT(kUnansweredLevel, kLogId, bReady, GIPCClient::kServiceUnavailable);
     }
 CHK_EXIT:
     logger.LogDebug(kLogId, "Leaving GIPCClient::PingService");

@@ -276,10 +276,13 @@ TUInt32 GAgentIF::SendMessage(GKVMessage& ioMessage, GKVMessage& outReply, TUInt
         mMessageHandlerThread.UnregisterReplyHandler(ioMessage.GetMessageID());
         return GIPCClient::kReplyTimeout;
     }
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId,
+    // An agent that ends, or ended, is an error for a caller that waited for
+    // its answer, which logs it so; a caller that asked it to end (a stop)
+    // has its answer.
+    CHK_COND(GLogger::kLoggingLevel_Warning, kLogId,
              outReply.GetMessageAction() == GAgentConstants::kStrFault_shuttingDown, kShutdown);
     static const std::string kAgentLostAction = GKVReplyMessage(GKVMessage(), kAgentLost).GetMessageAction();
-    CHK_COND(GLogger::kLoggingLevel_Error, kLogId, outReply.GetMessageAction() == kAgentLostAction, kAgentLost);
+    CHK_COND(GLogger::kLoggingLevel_Warning, kLogId, outReply.GetMessageAction() == kAgentLostAction, kAgentLost);
     return CoreErrorCodes::kSuccess;
 }
 

@@ -543,12 +543,14 @@ TEST_F(AgentLinkTest, ShutdownAgentSucceedsWhicheverAnswerComesFirst)
 
 // An agent that ends after taking the stop, before its client read its
 // reply or its notification (a loaded machine): the link finds it gone, and
-// the stop it asked for counts as done, not as an agent that is missing.
+// the stop it asked for counts as done, not as an agent that is missing,
+// and logs no error.
 TEST_F(AgentLinkTest, ShutdownAgentSucceedsWhenTheAgentEndsBeforeItsAnswersAreRead)
 {
     mAgent.SetShutdownOrder(GFakeAgent::kShutdown_Silent);
     std::unique_ptr<GAgentIF> link = MakeLink();
     ASSERT_TRUE(link);
+    GSharedLogCapture log;
     GKVMessage reply;
     std::future<TUInt32> stopped =
         std::async(std::launch::async, [&] { return link->ShutdownAgent(false, reply, 20000); });
@@ -556,6 +558,7 @@ TEST_F(AgentLinkTest, ShutdownAgentSucceedsWhenTheAgentEndsBeforeItsAnswersAreRe
     mAgent.Crash();
     EXPECT_EQ(0u, stopped.get());
     EXPECT_TRUE(link->IsShutdown());
+    EXPECT_EQ(0u, log.CountContaining("[Error]")) << log.All();
 }
 
 TEST_F(AgentLinkTest, DebugDumpsHideSecretsAndKeepPercentSigns)
