@@ -347,7 +347,10 @@ TEST_F(CoreAgentEndToEndTest, AnAnswerStandsForTheNextChecksOfAnOpeningAndAStopp
                 CFRelease(activated);
             }
             const ScopedTraceCapture trace("standing.log");
-            ASSERT_TRUE(FmStopProcessBetweenWrites(mAgent));
+            // At once, inside a write or not: the check must come while the
+            // answer stands, and it looks nothing up (the activation's
+            // writes went on for longer than the standing on a busy machine).
+            ASSERT_TRUE(FmStopProcess(mAgent));
             // A check that pinged the stopped agent would say no.
             const bool bStands = AgentAnswerCheck::AgentAnswers();
             if (msSince(asked) >= AgentAnswerCheck::kStillAnsweringMs)
