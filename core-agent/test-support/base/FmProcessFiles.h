@@ -54,18 +54,27 @@ inline long FmProcessFileNumber(pid_t pid, const std::string& name, const std::s
     return 0;
 }
 
+// Calls each(name) for every entry of the process's /proc folder (task,
+// fd, fdinfo); false when the folder cannot be read.
+template <typename FEach>
+inline bool FmForEachProcessEntry(pid_t pid, const std::string& folder, FEach each)
+{
+    DIR* entries = ::opendir(("/proc/" + std::to_string(pid) + "/" + folder).c_str());
+    if (entries == nullptr)
+        return false;
+    while (const dirent* entry = ::readdir(entries))
+        if (entry->d_name[0] != '.')
+            each(std::string(entry->d_name));
+    ::closedir(entries);
+    return true;
+}
+
 // The descriptors the process holds open now; -1 when its /proc folder
 // cannot be read.
 inline int FmOpenDescriptorCount(pid_t pid)
 {
-    DIR* folder = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
-    if (folder == nullptr)
-        return -1;
     int count = 0;
-    while (const dirent* entry = ::readdir(folder))
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    ::closedir(folder);
-    return count;
+    return FmForEachProcessEntry(pid, "fd", [&](const std::string&) { ++count; }) ? count : -1;
 }
 
 // Starts the process's peak resident memory (VmHWM) afresh from what it
@@ -127,14 +136,7 @@ inline pid_t FmForkHoldingChild()
 template <typename FEach>
 inline bool FmForEachThread(pid_t pid, FEach each)
 {
-    DIR* folder = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-    if (folder == nullptr)
-        return false;
-    while (const dirent* entry = ::readdir(folder))
-        if (entry->d_name[0] != '.')
-            each(std::string(entry->d_name));
-    ::closedir(folder);
-    return true;
+    return FmForEachProcessEntry(pid, "task", each);
 }
 
 // The first count fields of a thread's stat file after its parenthesised
@@ -286,28 +288,22 @@ inline bool FmStopProcess(pid_t pid)
 // this one) waits meanwhile; polled, it held their loops for seconds.
 inline bool FmHoldsAWriteLock(pid_t pid)
 {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fdinfo";
-    DIR* descriptors = ::opendir(folder.c_str());
-    if (descriptors == nullptr)
-        return false;
     bool held = false;
-    while (const dirent* entry = ::readdir(descriptors))
-    {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::istringstream info(FmReadProcessFile(pid, std::string("fdinfo/") + entry->d_name));
-        std::string line;
-        while (!held && std::getline(info, line))
-        {
-            if (line.rfind("lock:", 0) != 0)
-                continue;
-            std::istringstream fields(line.substr(5));
-            std::string number, kind, mode, access;
-            fields >> number >> kind >> mode >> access;
-            held = kind == "POSIX" && access == "WRITE";
-        }
-    }
-    ::closedir(descriptors);
+    (void)FmForEachProcessEntry(pid, "fdinfo",
+                                [&](const std::string& fd)
+                                {
+                                    std::istringstream info(FmReadProcessFile(pid, "fdinfo/" + fd));
+                                    std::string line;
+                                    while (!held && std::getline(info, line))
+                                    {
+                                        if (line.rfind("lock:", 0) != 0)
+                                            continue;
+                                        std::istringstream fields(line.substr(5));
+                                        std::string number, kind, mode, access;
+                                        fields >> number >> kind >> mode >> access;
+                                        held = kind == "POSIX" && access == "WRITE";
+                                    }
+                                });
     return held;
 }
 

@@ -335,7 +335,8 @@ TEST(FontctlVaultArchiveTest, AnArchiveInAPipelineEndsAndTheAgentItStartedHoldsN
     const pid_t agent = AgentPid();
     ASSERT_TRUE(agent > 0 && agent != first.GetPid() && ::kill(agent, 0) == 0);
     for (int fd = 0; fd <= 2; ++fd)
-        EXPECT_EQ("/dev/null", FmLinkTarget("/proc/" + std::to_string(agent) + "/fd/" + std::to_string(fd)).string()) << fd;
+        EXPECT_EQ("/dev/null", FmLinkTarget("/proc/" + std::to_string(agent) + "/fd/" + std::to_string(fd)).string())
+            << fd;
     EXPECT_EQ(agent, ::getsid(agent));
     StopLeftAgent();
 }

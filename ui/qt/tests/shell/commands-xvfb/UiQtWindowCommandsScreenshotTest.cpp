@@ -446,10 +446,25 @@ protected:
         QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, to);
         UiQtTurn([] { return false; }, 300);
     }
-    QMessageBox* VisibleAlert()
+    // The window's alerts that show, in the window's order.
+    std::vector<QMessageBox*> VisibleAlerts()
     {
+        std::vector<QMessageBox*> visible;
         for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
             if (alert->isVisible())
+                visible.push_back(alert);
+        return visible;
+    }
+    QMessageBox* VisibleAlert()
+    {
+        const std::vector<QMessageBox*> visible = VisibleAlerts();
+        return visible.empty() ? nullptr : visible.front();
+    }
+    // The alert that shows and names the command, if one is up.
+    QMessageBox* VisibleAlertNaming(const std::string& name)
+    {
+        for (QMessageBox* alert : VisibleAlerts())
+            if (alert->text().contains(QString::fromStdString(name)))
                 return alert;
         return nullptr;
     }
@@ -463,21 +478,14 @@ protected:
         ASSERT_NE(view, nullptr);
         const QPoint title =
             mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
-        const auto visibleAlerts = [this]
-        {
-            std::set<QMessageBox*> visible;
-            for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
-                if (alert->isVisible())
-                    visible.insert(alert);
-            return visible;
-        };
         for (int click = 1;; ++click)
         {
-            const std::set<QMessageBox*> before = visibleAlerts();
+            const std::vector<QMessageBox*> before = VisibleAlerts();
             const auto alertCame = [&]
             {
-                const std::set<QMessageBox*> now = visibleAlerts();
-                return std::any_of(now.begin(), now.end(), [&](QMessageBox* alert) { return !before.count(alert); });
+                const std::vector<QMessageBox*> now = VisibleAlerts();
+                return std::any_of(now.begin(), now.end(), [&](QMessageBox* alert)
+                                   { return std::find(before.begin(), before.end(), alert) == before.end(); });
             };
             FmHoldClock clock;
             Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
@@ -798,14 +806,6 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     ASSERT_TRUE(view && edit && newSet && notice);
     FmHoldClock clock;
     const auto openView = [&](const std::string& when) { ExpectTheViewMenuOpensWithin(1000, when); };
-    // The alert on the window that names the command, if one is up.
-    const auto alertNaming = [&](const std::string& name) -> QMessageBox*
-    {
-        for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
-            if (alert->isVisible() && alert->text().contains(QString::fromStdString(name)))
-                return alert;
-        return nullptr;
-    };
     const std::string newSetName = GLocalizedStrings::Get("CommandNewSet");
     const std::string deleteName = GLocalizedStrings::Get("CommandDeleteFonts");
 
@@ -848,7 +848,7 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
         openView(std::to_string(stopped.elapsed()) + " ms into the stop");
         UiQtTurn([] { return false; }, 1000);
     }
-    QMessageBox* unanswered = alertNaming(newSetName);
+    QMessageBox* unanswered = VisibleAlertNaming(newSetName);
     ASSERT_NE(unanswered, nullptr) << "New Set, left unanswered, was dropped without a word";
     EXPECT_EQ(unanswered->windowModality(), Qt::NonModal);
     (void)Grab("agent-left-new-set-unanswered.png");
@@ -858,7 +858,7 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     // The deletion waited in line and is done once the agent goes on.
     EXPECT_TRUE(UiQtTurn([&] { return fonts->numberOfRows() == 4; }, 30000))
         << "the deleted face is still listed: " << fonts->numberOfRows();
-    EXPECT_EQ(alertNaming(deleteName), nullptr);
+    EXPECT_EQ(VisibleAlertNaming(deleteName), nullptr);
     EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 20000)) << "the notice stays";
     // Try Again makes the set, once.
     QTest::mouseClick(unanswered->findChild<QAbstractButton*>("alertButton0"), Qt::LeftButton);
@@ -892,13 +892,6 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     const std::shared_ptr<CoreAgentController> bridge = mController->coreAgentController();
     QLabel* notice = mWindow->findChild<QLabel*>("agentNotAnsweringNotice");
     ASSERT_TRUE(bridge && notice);
-    const auto alertNaming = [&](const std::string& name)
-    {
-        for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
-            if (alert->isVisible() && alert->text().contains(QString::fromStdString(name)))
-                return true;
-        return false;
-    };
     const auto named = [&](const std::string& name)
     { return notice->isVisible() && notice->text().contains(QString::fromStdString(name)); };
 
@@ -991,7 +984,7 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     const auto anyNamed = [&]
     {
         for (const SCommand& command : commands)
-            if (alertNaming(GLocalizedStrings::Get(command.nameKey)))
+            if (VisibleAlertNaming(GLocalizedStrings::Get(command.nameKey)))
                 return true;
         return false;
     };
@@ -1014,7 +1007,11 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     {
         const std::string name = GLocalizedStrings::Get(command.nameKey);
         EXPECT_TRUE(
-            UiQtTurn([&] { return alertNaming(name) || (!named(name) && (!command.done || command.done())); }, 40000))
+            UiQtTurn(
+                [&] {
+                    return VisibleAlertNaming(name) != nullptr || (!named(name) && (!command.done || command.done()));
+                },
+                40000))
             << name << " neither done nor named in an alert";
     }
     EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 20000)) << "the notice stays";
@@ -1023,8 +1020,8 @@ TEST_F(WindowCommandsTest, AccountAndSetupActionsDuringAStopAreDoneOrNamedInAnAl
     (void)Grab("account-actions-after-the-stop.png");
     // The sandbox's program has no cloud account: the agent refuses what
     // needs one, in a sheet on the window the user answers first.
-    for (QMessageBox* alert : mWindow->findChildren<QMessageBox*>("alert"))
-        if (alert->isVisible() && alert->windowModality() == Qt::WindowModal)
+    for (QMessageBox* alert : VisibleAlerts())
+        if (alert->windowModality() == Qt::WindowModal)
             QTest::mouseClick(alert->findChild<QAbstractButton*>("alertButton0"), Qt::LeftButton);
     ExpectTheViewMenuOpensWithin(1000, "once the agent answers again");
 }
