@@ -96,6 +96,19 @@ public:
 
     GSqliteDatabase& Database() { return mDb; }
 
+    // The activation status recorded for the face, as stored ("none"
+    // without a row, "unread" when the query failed).
+    std::string Mode(int face)
+    {
+        GSqliteResultset rs;
+        if (mDb.ExecQuery(&rs, "SELECT status FROM FontActivation WHERE face_id = " + std::to_string(face)) != 0)
+            return "unread";
+        char* raw = nullptr;
+        if (rs.GetRowCount() == 0 || rs.GetRawValue(0, 0, raw) != 0 || raw == nullptr)
+            return "none";
+        return raw;
+    }
+
 private:
     bool ReadLastID()
     {

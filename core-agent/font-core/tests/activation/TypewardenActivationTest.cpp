@@ -37,18 +37,6 @@ std::string RenamedCopy(const std::string& folder, const std::string& dejaVu, co
                                         {{6, std::u32string(postScriptName.begin(), postScriptName.end())}}));
     return target;
 }
-
-// The recorded mode of the face ("none" without a row).
-std::string Mode(FcVaultFaces& vault, int face)
-{
-    GSqliteResultset rs;
-    EXPECT_EQ(0u, vault.Database().ExecQuery(&rs, "SELECT status FROM FontActivation WHERE face_id = " +
-                                                      std::to_string(face)));
-    char* raw = nullptr;
-    if (rs.GetRowCount() == 0 || rs.GetRawValue(0, 0, raw) != 0 || raw == nullptr)
-        return "none";
-    return raw;
-}
 }  // namespace
 
 TEST(TypewardenActivationTest, ActivationsReachFontconfigAndTemporaryOnesEndWithTheAgent)
@@ -84,8 +72,8 @@ TEST(TypewardenActivationTest, ActivationsReachFontconfigAndTemporaryOnesEndWith
     }
     EXPECT_TRUE(Listed(temporary));
     EXPECT_TRUE(Listed(permanent));
-    EXPECT_EQ(std::to_string(kActivationMode_userTemporary), Mode(vault, temporaryID));
-    EXPECT_EQ(std::to_string(kActivationMode_userPermanent), Mode(vault, permanentID));
+    EXPECT_EQ(std::to_string(kActivationMode_userTemporary), vault.Mode(temporaryID));
+    EXPECT_EQ(std::to_string(kActivationMode_userPermanent), vault.Mode(permanentID));
 
     GKVMessage_Shutdown shutdown;
     ASSERT_TRUE(client.Request(shutdown, reply, 20000));
@@ -94,7 +82,7 @@ TEST(TypewardenActivationTest, ActivationsReachFontconfigAndTemporaryOnesEndWith
     // back with the next start.
     EXPECT_FALSE(Listed(temporary));
     EXPECT_FALSE(Listed(permanent));
-    EXPECT_EQ(std::to_string(kActivationMode_inactiveUserPermanent), Mode(vault, permanentID));
+    EXPECT_EQ(std::to_string(kActivationMode_inactiveUserPermanent), vault.Mode(permanentID));
 
     FcAgentProcess next;
     ASSERT_TRUE(next.StartService());
