@@ -21,6 +21,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "FmTreeWalk.h"
+
 // The text of /proc/<pid>/<name>; empty when it cannot be read. Read with
 // read(): the process may end while its file is read, which a file stream
 // reports by throwing.
@@ -279,39 +281,65 @@ inline bool FmStopProcess(pid_t pid)
     }
 }
 
-// Whether the process holds an fcntl write lock on a range of one of its
-// open files: SQLite takes one for each write (a write-ahead log's readers
-// hold read locks for as long as they are open). Read from the locks its
-// open files list (/proc/PID/fdinfo), each under its file's own lock: every
-// read of /proc/locks takes the kernel's whole lock table for writing, and
-// every fcntl lock on the machine (the SQLite of the tests running beside
-// this one) waits meanwhile; polled, it held their loops for seconds.
-inline bool FmHoldsAWriteLock(pid_t pid)
+// Whether the process holds an fcntl lock that keeps writers of one of its
+// open files waiting: a write lock (SQLite takes one for each write), or
+// SQLite's read lock on a database kept with a rollback journal, which a
+// reader holds for as long as its read lasts. A write-ahead log's readers
+// hold the same read lock for as long as they are open and keep no writer
+// out; they have the log's index (the database's name and "-shm") open
+// beside it. SQLite's locks of a database lie from its pending byte (at
+// 1 GiB) to the end of its shared range, 512 bytes on.
+//
+// Nothing is learnt by opening the files: closing any descriptor of a file
+// lets go of every fcntl lock this process holds on it, its own SQLite's
+// included. The locks are read from those its open files list
+// (/proc/PID/fdinfo), each under its file's own lock: every read of
+// /proc/locks takes the kernel's whole lock table for writing, and every
+// fcntl lock on the machine (the SQLite of the tests running beside this
+// one) waits meanwhile; polled, it held their loops for seconds.
+inline bool FmHoldsALockWritersWaitFor(pid_t pid)
 {
-    bool held = false;
+    constexpr unsigned long long kSqlitePendingByte = 0x40000000ull;
+    constexpr unsigned long long kSqliteSharedEnd = kSqlitePendingByte + 2 + 510 - 1;
+    bool writeLocked = false;
+    std::vector<std::string> open;
+    std::vector<std::string> readLockedDatabases;
     (void)FmForEachProcessEntry(pid, "fdinfo",
                                 [&](const std::string& fd)
                                 {
+                                    const std::string path =
+                                        FmLinkTarget("/proc/" + std::to_string(pid) + "/fd/" + fd).string();
+                                    open.push_back(path);
                                     std::istringstream info(FmReadProcessFile(pid, "fdinfo/" + fd));
                                     std::string line;
-                                    while (!held && std::getline(info, line))
+                                    while (!writeLocked && std::getline(info, line))
                                     {
                                         if (line.rfind("lock:", 0) != 0)
                                             continue;
                                         std::istringstream fields(line.substr(5));
-                                        std::string number, kind, mode, access;
-                                        fields >> number >> kind >> mode >> access;
-                                        held = kind == "POSIX" && access == "WRITE";
+                                        std::string number, kind, mode, access, owner, file, end;
+                                        unsigned long long start = 0;
+                                        fields >> number >> kind >> mode >> access >> owner >> file >> start >> end;
+                                        if (kind != "POSIX")
+                                            continue;
+                                        writeLocked = access == "WRITE";
+                                        if (access == "READ" && start >= kSqlitePendingByte &&
+                                            start <= kSqliteSharedEnd && !path.empty())
+                                            readLockedDatabases.push_back(path);
                                     }
                                 });
-    return held;
+    if (writeLocked)
+        return true;
+    return std::any_of(readLockedDatabases.begin(), readLockedDatabases.end(), [&](const std::string& database)
+                       { return std::find(open.begin(), open.end(), database + "-shm") == open.end(); });
 }
 
-// Stops the process as FmStopProcess does, at a moment it holds no fcntl
-// write lock. A process stopped in the middle of a write to a file others
-// share (the name server's database, a vault's) holds everyone who reads or
-// writes it, which is not what a test of a stopped process means: such a
-// stop is let go on and made again. False when the process is not so
+// Stops the process as FmStopProcess does, at a moment it holds no lock
+// that writers wait for. A process stopped in the middle of a write to a
+// file others share (the name server's database, a vault's), or of a read
+// of a database kept with a rollback journal (the name server's), holds
+// everyone who writes it, which is not what a test of a stopped process
+// means: such a stop is let go on and made again. False when the process is not so
 // stopped within 10 s.
 inline bool FmStopProcessBetweenWrites(pid_t pid)
 {
@@ -320,7 +348,7 @@ inline bool FmStopProcessBetweenWrites(pid_t pid)
     {
         if (!FmStopProcess(pid))
             return false;
-        if (!FmHoldsAWriteLock(pid))
+        if (!FmHoldsALockWritersWaitFor(pid))
             return true;
         (void)::kill(pid, SIGCONT);
         if (std::chrono::steady_clock::now() > end)

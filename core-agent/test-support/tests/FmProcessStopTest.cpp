@@ -1,10 +1,14 @@
 // A stop between writes: a child that writes a file under an fcntl write
-// lock half the time is stopped outside its lock each time, where a plain
-// stop lands inside it about as often as not.
+// lock half the time, or reads a database kept with a rollback journal
+// half the time, is stopped where a writer gets in each time, where a plain
+// stop lands inside its lock about as often as not. A reader of a
+// write-ahead log, which holds its read lock for as long as it is open,
+// keeps no writer out and is stopped at once.
 #include "FmProcessFiles.h"
 #include "FmTestSandbox.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +33,20 @@ bool LockedByAnother(int fd)
     return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
+// Ends the child, and reaps it, however the test leaves: a failed
+// assertion may leave it stopped.
+struct SEndedChild
+{
+    pid_t pid;
+    ~SEndedChild()
+    {
+        if (pid <= 0)
+            return;
+        (void)::kill(pid, SIGKILL);
+        (void)::waitpid(pid, nullptr, 0);
+    }
+};
+
 // Takes the file's write lock for 5 ms, lets it go for 5 ms, without end.
 pid_t StartLockingChild(const std::string& path)
 {
@@ -50,6 +68,49 @@ pid_t StartLockingChild(const std::string& path)
         ::usleep(5000);
     }
 }
+
+sqlite3* OpenDatabase(const std::string& path, int busyMs)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, busyMs);
+    return db;
+}
+
+// Reads the database in a transaction for 5 ms, lets it go for 5 ms,
+// without end.
+pid_t StartReadingChild(const std::string& path)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    sqlite3* db = OpenDatabase(path, 60000);
+    for (;;)
+    {
+        (void)sqlite3_exec(db, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr);
+        ::usleep(5000);
+        (void)sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        ::usleep(5000);
+    }
+}
+
+// Whether a write of the database commits at once, the reader stopped.
+bool AWriterCommits(sqlite3* db)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE t SET x = x + 1;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+        (void)sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return false;
+    }
+    if (sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    (void)sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return false;
+}
 }  // namespace
 
 TEST(FmProcessStopTest, AStopBetweenWritesLandsOutsideTheWriteLock)
@@ -58,24 +119,71 @@ TEST(FmProcessStopTest, AStopBetweenWritesLandsOutsideTheWriteLock)
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     const pid_t child = StartLockingChild(path);
+    const SEndedChild ended{child};
     ASSERT_GT(child, 0);
     int inside = 0;
     int plainInside = 0;
     for (int stop = 0; stop < 20; ++stop)
     {
         ASSERT_TRUE(FmStopProcessBetweenWrites(child));
-        inside += LockedByAnother(fd) || FmHoldsAWriteLock(child);
+        inside += LockedByAnother(fd) || FmHoldsALockWritersWaitFor(child);
         (void)::kill(child, SIGCONT);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         ASSERT_TRUE(FmStopProcess(child));
-        plainInside += LockedByAnother(fd) && FmHoldsAWriteLock(child);
+        plainInside += LockedByAnother(fd) && FmHoldsALockWritersWaitFor(child);
         (void)::kill(child, SIGCONT);
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    ::kill(child, SIGKILL);
-    (void)::waitpid(child, nullptr, 0);
     ::close(fd);
     EXPECT_EQ(0, inside);
     // The lock is seen where it is held: else the first count says nothing.
     EXPECT_GT(plainInside, 0) << "no plain stop landed inside the lock";
+}
+
+TEST(FmProcessStopTest, AStopBetweenWritesLandsOutsideAReadThatHoldsWriters)
+{
+    const struct
+    {
+        const char* journal;
+        bool readsHoldWriters;
+    } cases[] = {{"DELETE", true}, {"WAL", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.journal);
+        const std::string path = FmTestMakeTempFolder("stop") + "/shared.db";
+        {
+            sqlite3* made = OpenDatabase(path, 0);
+            ASSERT_NE(made, nullptr);
+            const std::string schema =
+                std::string("PRAGMA journal_mode=") + c.journal + "; CREATE TABLE t (x); INSERT INTO t VALUES (0);";
+            ASSERT_EQ(SQLITE_OK, sqlite3_exec(made, schema.c_str(), nullptr, nullptr, nullptr));
+            sqlite3_close(made);
+        }
+        const pid_t child = StartReadingChild(path);
+        const SEndedChild ended{child};
+        ASSERT_GT(child, 0);
+        sqlite3* writer = OpenDatabase(path, 0);
+        ASSERT_NE(writer, nullptr);
+        int held = 0;
+        int plainHeld = 0;
+        for (int stop = 0; stop < 20; ++stop)
+        {
+            ASSERT_TRUE(FmStopProcessBetweenWrites(child));
+            held += !AWriterCommits(writer);
+            (void)::kill(child, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            ASSERT_TRUE(FmStopProcess(child));
+            plainHeld += !AWriterCommits(writer);
+            (void)::kill(child, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        sqlite3_close(writer);
+        EXPECT_EQ(0, held);
+        // The reader is seen where it holds writers: else the first count
+        // says nothing.
+        if (c.readsHoldWriters)
+            EXPECT_GT(plainHeld, 0) << "no plain stop landed inside a read";
+        else
+            EXPECT_EQ(0, plainHeld);
+    }
 }

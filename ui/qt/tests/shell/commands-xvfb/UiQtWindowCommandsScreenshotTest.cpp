@@ -595,7 +595,7 @@ void WaitUntilTheAgentIsQuiet(pid_t pid)
     EXPECT_TRUE(UiQtTurn(
         [&]
         {
-            if (FmHoldsAWriteLock(pid))
+            if (FmHoldsALockWritersWaitFor(pid))
                 quiet.restart();
             return quiet.elapsed() >= 1000;
         },
