@@ -118,6 +118,7 @@
 #include "UiQtTurn.h"
 #include "UiQtWebEngine.h"
 #include "UiQtWebPreviewSupport.h"
+#include "UiQtXPointer.h"
 #include "WebPreviewController.h"
 #include "WizardPages.h"
 #include "TressoryLoginWindow.h"
@@ -478,6 +479,8 @@ protected:
         ASSERT_NE(view, nullptr);
         const QPoint title =
             mWindow->menuBar()->mapToGlobal(mWindow->menuBar()->actionGeometry(view->menuAction()).center());
+        fm_program::XPointer pointer;
+        ASSERT_TRUE(pointer.IsOpen()) << "no XTest on the display";
         for (int click = 1;; ++click)
         {
             const std::vector<QMessageBox*> before = VisibleAlerts();
@@ -488,7 +491,7 @@ protected:
                                    { return std::find(before.begin(), before.end(), alert) == before.end(); });
             };
             FmHoldClock clock;
-            Xdotool({"mousemove", QString::number(title.x()), QString::number(title.y()), "click", "1"});
+            ASSERT_TRUE(pointer.ClickAt(title.x(), title.y()));
             const bool opened = UiQtTurn([&] { return view->isVisible() || alertCame(); }, 25000) && view->isVisible();
             const qint64 took = clock.ElapsedMs();
             if (!opened && click == 1 && alertCame())
@@ -523,7 +526,8 @@ protected:
         {
             ASSERT_FALSE(alert->frameGeometry().contains(at)) << "the alert covers the page";
         }
-        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        fm_program::XPointer pointer;
+        ASSERT_TRUE(pointer.ClickAt(at.x(), at.y())) << "no XTest on the display";
         ASSERT_TRUE(UiQtTurn([&] { return page->isAncestorOf(QApplication::focusWidget()); }, 5000))
             << "the click left the focus outside the page";
     }
