@@ -339,8 +339,8 @@ inline bool FmHoldsALockWritersWaitFor(pid_t pid)
 // file others share (the name server's database, a vault's), or of a read
 // of a database kept with a rollback journal (the name server's), holds
 // everyone who writes it, which is not what a test of a stopped process
-// means: such a stop is let go on and made again. False when the process is not so
-// stopped within 10 s.
+// means: such a stop is let go on and made again. False when the process
+// is not so stopped within 10 s.
 inline bool FmStopProcessBetweenWrites(pid_t pid)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,18 +83,40 @@ sqlite3* OpenDatabase(const std::string& path, int busyMs)
 }
 
 // Reads the database in a transaction for 5 ms, lets it go for 5 ms,
-// without end.
+// without end; -1 when it does not start. Returns once the child's first
+// read is over: its opening of a write-ahead log writes the log's index,
+// under a write lock of its own.
 pid_t StartReadingChild(const std::string& path)
 {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
     const pid_t pid = ::fork();
     if (pid != 0)
-        return pid;
+    {
+        ::close(ready[1]);
+        pollfd wait = {ready[0], POLLIN, 0};
+        char byte = 0;
+        const bool started = pid > 0 && ::poll(&wait, 1, 30000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (started)
+            return pid;
+        if (pid > 0)
+        {
+            (void)::kill(pid, SIGKILL);
+            (void)::waitpid(pid, nullptr, 0);
+        }
+        return -1;
+    }
+    ::close(ready[0]);
     sqlite3* db = OpenDatabase(path, 60000);
-    for (;;)
+    for (bool first = true;; first = false)
     {
         (void)sqlite3_exec(db, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr);
         ::usleep(5000);
         (void)sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        if (first)
+            (void)::write(ready[1], "r", 1);
         ::usleep(5000);
     }
 }
