@@ -5,7 +5,7 @@
 
 namespace fm_program
 {
-XPointer::XPointer(const std::string& display) : mDisplay(XOpenDisplay(display.empty() ? nullptr : display.c_str()))
+XPointer::XPointer() : mDisplay(XOpenDisplay(nullptr))
 {
     int event = 0;
     int error = 0;

@@ -6,9 +6,6 @@
 // started for it, so a step a test times from the click counts the
 // window's answer, not a program's start on a busy machine.
 
-#include <memory>
-#include <string>
-
 struct _XDisplay;
 
 namespace fm_program
@@ -16,8 +13,8 @@ namespace fm_program
 class XPointer
 {
 public:
-    // Its own connection to the display ("" for $DISPLAY).
-    explicit XPointer(const std::string& display = std::string());
+    // Its own connection to the display the window is on ($DISPLAY).
+    XPointer();
     ~XPointer();
     XPointer(const XPointer&) = delete;
     XPointer& operator=(const XPointer&) = delete;
