@@ -34,7 +34,11 @@
 //
 // Calling order: construct; Create; OSWaitForData on a thread of its own
 // (returns when stopped); OSStopWaitingForData from any thread; Destroy
-// (the destructor calls it too) after OSWaitForData has returned. The data
+// (the destructor calls it too) after OSWaitForData has returned. A stop
+// takes the name off the name server and closes the listener before it
+// ends the readers: a client that comes meanwhile finds no receiver, and
+// one whose connection the stop ends finds the receiver gone rather than
+// one that turned it away. The data
 // handler is called on reader threads, concurrently for several
 // connections, and must outlive the wait loop. Log lines go to "IPC".
 
@@ -207,6 +211,8 @@ private:
     GIPCReceiver& operator=(const GIPCReceiver&) = delete;
 
     TUInt32 RunWaitLoop(int listenFd, int wakeFd);
+    // Takes the name off the name server and closes the listener, once.
+    void Unpublish();
     // accept failed for want of descriptors: the connection is taken off
     // the queue and closed when the reserve allows, the refusal logged (at
     // most every few seconds), and the loop goes on.

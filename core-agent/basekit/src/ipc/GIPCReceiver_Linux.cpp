@@ -593,10 +593,10 @@ TUInt32 GIPCReceiver::OSDestroy()
         return GScopedLock::kFailedToAcquireLock;
     }
     GLogger::GetSharedInstance().LogDebug(kLogId, "-=- GIPCReceiver::OSDestroy() called for %s", m_strName.c_str());
-    const int fd = mListenSocket.exchange(-1);
-    if (fd != -1) {
+    // A loop that ran has unpublished at its stop; one that never ran has not.
+    if (mListenSocket.load() != -1) {
         CHK_ERR_LOG(GLogger::kLoggingLevel_Debug, kLogId, OSStopWaitingForData());
-        factory.publishedServiceDied(m_strName);
+        Unpublish();
     }
     {
         // The loop has ended (it holds the state lock while it runs); the
@@ -608,6 +608,12 @@ TUInt32 GIPCReceiver::OSDestroy()
     }
     factory.cleanupResources();
     return 0;
+}
+
+void GIPCReceiver::Unpublish()
+{
+    if (mListenSocket.exchange(-1) != -1)
+        MIPCConnectionFactory::sharedInstance().publishedServiceDied(m_strName);
 }
 
 TUInt32 GIPCReceiver::OSStopWaitingForData()
@@ -772,6 +778,10 @@ TUInt32 GIPCReceiver::RunWaitLoop(int listenFd, int wakeFd)
                        vReaders.end());
     }
 
+    // Stopped: no one is let into the queue while the readers end, and the
+    // connections in it are refused now rather than reset later.
+    if (!mKeepWaiting.load())
+        Unpublish();
     for (auto& spReader : vReaders)
         spReader->stopListening();
     for (auto& spReader : vReaders)

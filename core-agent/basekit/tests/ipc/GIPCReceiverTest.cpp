@@ -18,10 +18,12 @@
 #include "CoreErrorCodes.h"
 #include "FmTestWait.h"
 #include "GIPCReceiver.h"
+#include "GIPCSender.h"
 #include "GLogCapture.h"
 #include "GNameServer.h"
 #include "GWaitable.h"
 #include "IPCTestSupport.h"
+#include "MIPCConnectionFactory.h"
 
 namespace {
 
@@ -381,6 +383,45 @@ TEST(GIPCReceiverTest, AMessageIsTakenBeforeItsAcknowledgementOrHandedOnAfterIt)
                                                "handled leave:2", "offered take:3", "took take:3"};
     EXPECT_EQ(handler.Seen(), expected);
     ::close(fd);
+}
+
+// A stop takes the receiver's name and listener away before it waits for a
+// reader still handing a message on: a client that comes meanwhile is
+// refused at its connect, and one in the listen queue is let go at once,
+// instead of both finding a receiver that then ends their connections.
+TEST(GIPCReceiverTest, AStopUnpublishesBeforeItWaitsForItsReaders)
+{
+    GScopedFastIPCSettings fast;
+    GTakingHandler handler;
+    GRunningReceiver receiver(UniqueIPCName("unpublish"), &handler);
+    ASSERT_TRUE(receiver.IsRunning());
+    const std::string name = receiver.Receiver().GetName();
+    const TUInt16 port = receiver.Port();
+    const int busy = ConnectRawLoopback(port);
+    ASSERT_NE(busy, -1);
+    ASSERT_TRUE(WriteAll(busy, Frame("leave:1")));
+    // Acknowledged, then handed on: the handler holds that reader.
+    ASSERT_EQ(ReadOneByte(busy, 5000), GIPCReceiver::kOSAckByte);
+    const int queued = ConnectRawLoopback(port);
+    ASSERT_NE(queued, -1);
+
+    std::thread stop([&] { receiver.Stop(); });
+    TUInt16 found = 0;
+    EXPECT_TRUE(EventuallyTrue(
+        [&] { return GNameServer::GetSharedInstance().GetPortByKey(name, found) == CoreErrorCodes::kNotFound; },
+        3000));
+    TUInt64 inode = 0;
+    uid_t uid = 0;
+    EXPECT_EQ(GIPCSender::kReceiverNotAvailable, MIPCConnectionFactory::OSGetListeningSocket(port, inode, uid));
+    EXPECT_EQ(-1, ConnectRawLoopback(port));
+    EXPECT_EQ(-1, ReadOneByte(queued, 3000));
+    // All of it while the reader was still held.
+    EXPECT_EQ(std::vector<std::string>{"offered leave:1"}, handler.Seen());
+    handler.Release();
+    stop.join();
+    EXPECT_EQ((std::vector<std::string>{"offered leave:1", "handled leave:1"}), handler.Seen());
+    ::close(queued);
+    ::close(busy);
 }
 
 TEST_F(GReceiverWireTest, ConnectionFromAnotherUserIsClosedUnread)
