@@ -107,6 +107,9 @@ public:
     static std::string GetDebugLogFileName();
     static std::set<std::string> GetClientProcessNames();
     static std::string GetAgentIPCReceiverBaseName();
+    // The agent's receiver for the stem, "<stem>.<uid>": the stem is the
+    // receiver base name unless a test's agent has one of its own.
+    static std::string GetAgentIPCReceiverName(const std::string& stem = GetAgentIPCReceiverBaseName());
     static std::string GetClientIPCIdentifier();
     static const std::string& GetPreviewTemplatesFolder();
 

@@ -82,10 +82,13 @@ public:
     // interface), named by the product's name in that mode: a start refused
     // at the runtime folder has not set the mode yet.
     static SReason ExplainForProduct(GOrchidraConfig::EProductMode mode, TUInt32 err);
-    // In words, a connection that the running agent ended before it took
-    // the request (GIPCSender::kReceiverDisconnected or kSendDataFailed on
-    // a connection just made): that it is not running once it has ended,
-    // else that it had its most connections; "" for any other code.
+    // In words, a connection that the agent ended before it took the
+    // request (GIPCSender::kReceiverDisconnected or kSendDataFailed on a
+    // connection just made), or a request that found its receiver gone
+    // (kReceiverNotAvailable, kConnectFailed): that it is not running once
+    // it has ended, that it is stopping while it runs without its receiver,
+    // else, for an ended connection, that it had its most connections; ""
+    // for any other code, or a receiver that listens and was not reached.
     static std::string DescribeEndedConnection(TUInt32 err);
     // In words, an agent whose process runs but that did not answer
     // (GIPCClient::kServiceUnavailable while its pid file names a live

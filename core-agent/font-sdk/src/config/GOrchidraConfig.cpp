@@ -11,6 +11,7 @@
 #include "GSqliteDatabase.h"
 #include "GSqliteDatabaseConnMgr.h"
 #include "GStringUtils.h"
+#include "GSystem.h"
 
 namespace
 {
@@ -416,6 +417,11 @@ std::string GOrchidraConfig::GetAgentIPCReceiverBaseName()
 {
     // The agent link's receiver stem (GAgentConstants::GetAgentIPCReceiverNameStem).
     return "corvanta.agent";
+}
+
+std::string GOrchidraConfig::GetAgentIPCReceiverName(const std::string& stem)
+{
+    return stem + "." + GSystem::OSGetUserSessionIdentifier();
 }
 
 std::string GOrchidraConfig::GetClientIPCIdentifier()

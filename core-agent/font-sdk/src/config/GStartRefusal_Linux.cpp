@@ -36,6 +36,7 @@
 #include "GOrchidraPreferences.h"
 #include "GSqliteDatabase.h"
 #include "GWaitable.h"
+#include "MIPCConnectionFactory.h"
 
 namespace
 {
@@ -826,15 +827,39 @@ bool FindRunningAgent(TUInt32& processID)
            GOrchidraConfig::GetProcessNameForProductMode(mode, processName) == CoreErrorCodes::kSuccess &&
            GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) == CoreErrorCodes::kSuccess;
 }
+
+// Whether the agent still takes connections: its receiver's name is in the
+// name server and its port listens. A stopping agent takes both away before
+// it ends the connections it has. A name-server file that another write
+// holds tells nothing, and the receiver is taken to be there.
+bool AgentTakesConnections()
+{
+    TUInt16 port = 0;
+    const TUInt32 err =
+        GNameServer::GetSharedInstance().GetPortByKey(GOrchidraConfig::GetAgentIPCReceiverName(), port);
+    return err == GSqliteDatabase::kDatabaseLocked ||
+           (err == CoreErrorCodes::kSuccess && MIPCConnectionFactory::OSIsListeningPortOfCurrentUser(port));
+}
 }  // namespace
 
 std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
 {
-    if (err != GIPCSender::kReceiverDisconnected && err != GIPCSender::kSendDataFailed)
+    const bool ended = err == GIPCSender::kReceiverDisconnected || err == GIPCSender::kSendDataFailed;
+    const bool unreached = err == GIPCSender::kReceiverNotAvailable || err == GIPCSender::kConnectFailed;
+    if (!ended && !unreached)
         return std::string();
     TUInt32 processID = 0;
     if (!FindRunningAgent(processID))
-        return "the agent ended before it took the request and is not running now; start it again";
+        return ended ? "the agent ended before it took the request and is not running now; start it again"
+                     : "the agent ended before the request reached it and is not running now; start it again";
+    if (!AgentTakesConnections())
+        return ended ? "the agent is stopping and closed the connection before it read the request; start it again "
+                       "once it has ended"
+                     : "the agent is stopping and takes no new connection; start it again once it has ended";
+    // A receiver that listens and could not be reached: the code says more
+    // than a guess would.
+    if (unreached)
+        return std::string();
     return "the agent ended the connection before it took the request: it serves a limited number of "
            "connections at once and had that many; try again in a moment";
 }

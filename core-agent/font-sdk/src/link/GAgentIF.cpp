@@ -109,7 +109,7 @@ std::string GAgentIF_IPC_Impl::SynthesizeClientIPCIdentifier(const std::string& 
 
 std::string GAgentIF_IPC_Impl::SynthesizeAgentIPCIdentifier(const std::string& agentStem)
 {
-    return agentStem + "." + GSystem::OSGetUserSessionIdentifier();
+    return GOrchidraConfig::GetAgentIPCReceiverName(agentStem);
 }
 
 // ---- Link ----------------------------------------------------------------------

@@ -1021,8 +1021,9 @@ TEST(FontctlRealAgentTest, EveryFailureSaysWhatFailedOnStderrAndChangesNothing)
     EXPECT_EQ(0, run.status) << run.out;
 }
 
-// A command that reaches the agent while it stops is told so in words, as
-// one after its end is: neither ends in a bare code.
+// A command that reaches the agent while it stops is told so in words
+// (refused by the agent, or its connection closed as the agent takes its
+// receiver away), as one after its end is: none ends in a bare code.
 TEST(FontctlRealAgentTest, ACommandWhileTheAgentStopsIsToldSoInWords)
 {
     FontctlTestHome home;
@@ -1044,8 +1045,10 @@ TEST(FontctlRealAgentTest, ACommandWhileTheAgentStopsIsToldSoInWords)
     EXPECT_TRUE(refused.status == 1 || refused.status == 255) << refused.status;
     const bool stopping = refused.err.find("fontctl: -getWorkgroups failed: Typewarden is stopping and takes no "
                                            "new request (GAgentIF::kShutdown).\n") != std::string::npos;
+    const bool closing = refused.err.find("the agent is stopping and closed the connection before it read the "
+                                          "request; start it again once it has ended.\n") != std::string::npos;
     const bool ended = refused.err.find("Typewarden is not running; start it with") != std::string::npos;
-    EXPECT_TRUE(stopping || ended) << refused.err;
+    EXPECT_TRUE(stopping || closing || ended) << refused.err;
     EXPECT_EQ(0, agent.WaitForExit());
 }
 

@@ -453,36 +453,67 @@ TEST_F(FontctlStalledClientsTest, ALoginWaitingForItsPasswordLocksNoOneOut)
     EXPECT_LT(ms, kServedWithinMs);
 }
 
-// An agent that turns fontctl's connection away unread (its readers all
-// taken): fontctl says so in words, not by an error code's name.
+// An agent that turns fontctl's connection away unread: fontctl says so in
+// words, not by an error code's name, and tells one that still listens (its
+// readers all taken) from one that is stopping (its name and listener gone
+// first, then its connections ended).
 TEST_F(FontctlStalledClientsTest, AConnectionTurnedAwayIsSaidInWords)
 {
     const std::string agentName = FcAgentProcess::AgentReceiverName();
     TUInt16 agentPort = 0;
     ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(agentName, agentPort));
-    // A listener in the agent's place that closes every connection it takes.
-    FcRawReceiver turningAway(16);
-    TUInt16 port = 0;
-    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(turningAway.GetName(), port));
-    std::atomic<bool> stop{false};
-    std::thread closer([&] {
-        while (!stop.load())
-        {
-            pollfd pfd = {turningAway.ListenDescriptor(), POLLIN, 0};
-            if (::poll(&pfd, 1, 50) == 1)
-                ::close(::accept4(turningAway.ListenDescriptor(), nullptr, nullptr, SOCK_CLOEXEC));
-        }
-    });
-    ASSERT_EQ(0u, GNameServer::GetSharedInstance().SetPortKeyPair(agentName, port));
-    const SRun run = RunFontctl({"-handshake"});
-    (void)GNameServer::GetSharedInstance().SetPortKeyPair(agentName, agentPort);
-    stop.store(true);
-    closer.join();
-    EXPECT_EQ(255, run.status) << run.out << run.err;
-    EXPECT_NE(std::string::npos, run.err.find("fontctl cannot start: the agent ended the connection before it took "
-                                              "the request: it serves a limited number of connections at once"))
-        << run.err;
-    EXPECT_EQ(std::string::npos, run.err.find("kReceiverDisconnected")) << run.err;
+    struct SCase
+    {
+        const char* what;
+        bool stopping;
+        const char* said;
+    } const cases[] = {
+        {"a full agent", false,
+         "fontctl cannot start: the agent ended the connection before it took the request: it serves a limited "
+         "number of connections at once"},
+        // The connection ended, or a second one found the name gone.
+        {"a stopping agent", true, "fontctl cannot start: the agent is stopping and "},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A listener in the agent's place that closes every connection it takes.
+        FcRawReceiver turningAway(16);
+        TUInt16 port = 0;
+        ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(turningAway.GetName(), port));
+        // A copy to close: the receiver closes its own. A shutdown ends the
+        // listening of both, as the agent's close of its listener does.
+        int listen = ::dup(turningAway.ListenDescriptor());
+        ASSERT_EQ(0u, GNameServer::GetSharedInstance().SetPortKeyPair(agentName, port));
+        std::atomic<bool> stop{false};
+        std::thread closer([&] {
+            while (!stop.load() && listen != -1)
+            {
+                pollfd pfd = {listen, POLLIN, 0};
+                if (::poll(&pfd, 1, 50) != 1)
+                    continue;
+                const int fd = ::accept4(listen, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c.stopping)
+                {
+                    (void)GNameServer::GetSharedInstance().DeletePortByKey(agentName);
+                    ::shutdown(listen, SHUT_RDWR);
+                    ::close(listen);
+                    listen = -1;
+                }
+                ::close(fd);
+            }
+        });
+        const SRun run = RunFontctl({"-handshake"});
+        stop.store(true);
+        closer.join();
+        if (listen != -1)
+            ::close(listen);
+        ASSERT_EQ(0u, GNameServer::GetSharedInstance().SetPortKeyPair(agentName, agentPort));
+        EXPECT_EQ(255, run.status) << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.said)) << run.err;
+        EXPECT_EQ(std::string::npos, run.err.find("kReceiverDisconnected")) << run.err;
+    }
+    EXPECT_EQ(0, RunFontctl({"-handshake"}).status);
 }
 
 namespace
