@@ -191,7 +191,10 @@ public:
     // resumed meanwhile); else kServiceUnavailable.
     // GIPCReceiver::kNameServerFileHeld at once when another process's write
     // holds the name-server file past a look-up's or the start's wait.
-    TUInt32 PingService(const TUInt32& nTimeout);
+    // hasEnded, when given, is asked while the name or the answer is waited
+    // for: true (the service has ended and none is coming) ends the ping at
+    // once with kServiceUnavailable.
+    TUInt32 PingService(const TUInt32& nTimeout, const std::function<bool()>& hasEnded = {});
 
     // The trace of sent and received messages; null (the default) for none.
     // The stream is not owned and must outlive its use.

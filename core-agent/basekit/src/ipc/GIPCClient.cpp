@@ -519,7 +519,7 @@ void GIPCClient::EndRequests()
     m_dataAccumulator.EndWaits();
 }
 
-TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
+TUInt32 GIPCClient::PingService(const TUInt32& nTimeout, const std::function<bool()>& hasEnded)
 {
     // A ping asks whether the service is there: no service, or none that
     // takes or answers the ping, is its answer, not a failure of its own.
@@ -556,6 +556,7 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
                 break;
             // Looking again would wait on the same stuck writer.
             CHK_COND_EXIT(GLogger::kLoggingLevel_Error, kLogId, nFound == GIPCReceiver::kNameServerFileHeld, nFound);
+            CHK_COND_EXIT(kUnansweredLevel, kLogId, hasEnded && hasEnded(), GIPCClient::kServiceUnavailable);
             if (pCommits == nullptr) {
                 pCommits = &GNameServerCommits::GetShared();
                 nSeen = pCommits->GetCount();
@@ -577,11 +578,15 @@ TUInt32 GIPCClient::PingService(const TUInt32& nTimeout)
         // acknowledged late (stopped, then resumed) still gets a slice for
         // the answer, past the wait if need be: that answer says it runs now.
         const GDeadlineClock::time_point answeredBy = std::max(repliedBy, GDeadlineIn(kPingReplyTimeout));
+        // A service that took the ping and ended without its answer (a stop,
+        // a crash) is looked for between slices, as often as a name is.
+        const TUInt32 nLongestSlice = hasEnded ? kNameLookIntervalMs : kPingReplyTimeout;
         bool bReady = false;
         while (!bReady && GDeadlineClock::now() < answeredBy) {
             logger.LogDebug(kLogId, "GIPCClient::PingService: Waiting for reply");
-            const TUInt32 nSlice = std::min<TUInt32>(kPingReplyTimeout, GRemainingMs(answeredBy));
+            const TUInt32 nSlice = std::min<TUInt32>(nLongestSlice, GRemainingMs(answeredBy));
             bReady = m_dataAccumulator.GetPingCondition().TimedWait(nSlice) == 0;
+            CHK_COND_EXIT(kUnansweredLevel, kLogId, !bReady && hasEnded && hasEnded(), GIPCClient::kServiceUnavailable);
         }
         CHK_TRUE_EXIT(kUnansweredLevel, kLogId, bReady, GIPCClient::kServiceUnavailable);
     }

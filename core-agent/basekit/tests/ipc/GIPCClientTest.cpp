@@ -145,6 +145,45 @@ TEST_F(GIPCClientTest, PingChecksItsTimeoutAndAnAbsentService)
     EXPECT_LT(elapsed, 1500);
 }
 
+// Takes every ping and never answers it: a service that ends between a
+// ping's acknowledgement and its answer.
+class GPingDropper : public GIPCDataHandler
+{
+public:
+    void HandleData(const void*, unsigned long) override {}
+    bool TakePing(const std::string&) override { return true; }
+};
+
+// A ping told that its service has ended stops waiting, for the name or for
+// the answer, instead of waiting out its time; told nothing, it waits.
+TEST_F(GIPCClientTest, APingEndsOnceItsServiceHasEnded)
+{
+    GPingDropper dropper;
+    GRunningReceiver taking(mServiceName, &dropper);
+    ASSERT_TRUE(taking.IsRunning());
+    struct SCase
+    {
+        const char* what;
+        std::string service;
+        bool ends;
+    } const cases[] = {
+        {"a name never registered", UniqueIPCName("never"), true},
+        {"a ping taken and not answered", mServiceName, true},
+        {"a ping taken and not answered, its service running", mServiceName, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GIPCClient client(UniqueIPCName("client"), c.service);
+        const TClock::time_point start = TClock::now();
+        const auto hasEnded = [&] { return c.ends && MsSince(start) >= 200; };
+        EXPECT_EQ(GIPCClient::kServiceUnavailable, client.PingService(c.ends ? 20000 : 1500, hasEnded));
+        const long long took = MsSince(start);
+        EXPECT_GE(took, c.ends ? 200 : 1500);
+        EXPECT_LT(took, c.ends ? 2000 : 5000);
+    }
+}
+
 TEST_F(GIPCClientTest, LateReplyIsNeverTakenForTheNextRequest)
 {
     GEchoService service(mServiceName, mClientName);

@@ -1,6 +1,10 @@
 #include "GAgentIF.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include <boost/make_shared.hpp>
@@ -138,36 +142,73 @@ bool GAgentIF::IsReceiveThreadRunning() const
 namespace
 {
 std::atomic<bool> gFailsAtOnceWithoutAgentProcess{false};
-// An agent started just now writes its pid file first thing: looks this
-// long apart, this many, before there is taken to be none.
+// An agent started just now writes its pid file first thing: no agent seen
+// for this long means none.
+constexpr TUInt32 kNoAgentForMS = 800;
 constexpr TUInt32 kAgentProcessLookIntervalMS = 100;
-constexpr int kAgentProcessLooks = 8;
 
-// No agent will answer: no live process holds the product's pid file, and
-// either nothing is registered under the agent's name or the pid file left
-// is a dead process's. A registration without any pid file (a stand-in, an
-// agent of another build) is pinged as before.
+// Tells that no agent will answer: for kNoAgentForMS on end, no live process
+// held the product's pid file, and either nothing was registered under the
+// agent's name or the pid file left was a dead process's. A registration
+// without any pid file (a stand-in, an agent of another build) is pinged as
+// before.
+class GAgentProcessWatch
+{
+public:
+    explicit GAgentProcessWatch(const std::string& agentIdentifier) : mAgentIdentifier(agentIdentifier) {}
+
+    enum ELook
+    {
+        eAgent,
+        eNoneYet,
+        eNoneForLong
+    };
+    // One look: an agent that may answer, or none since the first look that
+    // found none (the watch starts again at an agent).
+    ELook Look()
+    {
+        if (AgentMayAnswer())
+        {
+            mNoneSince.reset();
+            return eAgent;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!mNoneSince)
+            mNoneSince = now;
+        return now - *mNoneSince >= std::chrono::milliseconds(kNoAgentForMS) ? eNoneForLong : eNoneYet;
+    }
+
+private:
+    bool AgentMayAnswer() const
+    {
+        GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+        std::string processName;
+        GFileSystemSpec pidFile;
+        TUInt32 pid = 0;
+        if (GOrchidraConfig::GetRawProductMode(mode) != 0 ||
+            GOrchidraConfig::GetProcessNameForProductMode(mode, processName) != 0 ||
+            GOrchidraConfig::OSGetAgentPidFileSpec(processName, pidFile) != 0 ||
+            GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == CoreErrorCodes::kSuccess)
+            return true;  // Nothing known to go by, or an agent: the ping decides.
+        const TUInt32 found = MIPCConnectionFactory::sharedInstance().findService(mAgentIdentifier);
+        // A file held by a stuck writer: the ping says so at once.
+        return found == GIPCReceiver::kNameServerFileHeld || (found == 0 && !GFileSystem::OSDoesFileExist(pidFile));
+    }
+
+    const std::string mAgentIdentifier;
+    std::optional<std::chrono::steady_clock::time_point> mNoneSince;
+};
+
 bool NoAgentToWaitFor(const std::string& agentIdentifier)
 {
-    GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-    std::string processName;
-    GFileSystemSpec pidFile;
-    if (GOrchidraConfig::GetRawProductMode(mode) != 0 ||
-        GOrchidraConfig::GetProcessNameForProductMode(mode, processName) != 0 ||
-        GOrchidraConfig::OSGetAgentPidFileSpec(processName, pidFile) != 0)
-        return false;  // Nothing known to go by: the ping decides.
-    for (int look = 0; look < kAgentProcessLooks; ++look)
+    GAgentProcessWatch watch(agentIdentifier);
+    for (;;)
     {
-        TUInt32 pid = 0;
-        if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == CoreErrorCodes::kSuccess)
-            return false;
-        const TUInt32 found = MIPCConnectionFactory::sharedInstance().findService(agentIdentifier);
-        // A file held by a stuck writer: the ping says so at once.
-        if (found == GIPCReceiver::kNameServerFileHeld || (found == 0 && !GFileSystem::OSDoesFileExist(pidFile)))
-            return false;
+        const GAgentProcessWatch::ELook look = watch.Look();
+        if (look != GAgentProcessWatch::eNoneYet)
+            return look == GAgentProcessWatch::eNoneForLong;
         GSystem::OSSleep(kAgentProcessLookIntervalMS);
     }
-    return true;
 }
 } // namespace
 
@@ -187,9 +228,16 @@ TUInt32 GAgentIF::Initialize(const std::string& clientStem, const std::string& a
     const std::string agentIdentifier = GAgentIF_IPC_Impl::SynthesizeAgentIPCIdentifier(agentStem);
     m_pIPC.reset(new GAgentIF_IPC_Impl(clientIdentifier, agentIdentifier));
 
-    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, gFailsAtOnceWithoutAgentProcess.load() && NoAgentToWaitFor(agentIdentifier),
+    const bool failsAtOnce = gFailsAtOnceWithoutAgentProcess.load();
+    CHK_COND(GLogger::kLoggingLevel_Info, kLogId, failsAtOnce && NoAgentToWaitFor(agentIdentifier),
              GIPCClient::kServiceUnavailable);
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_pIPC->PingService(nPingTimeout));
+    // An agent that ends while the ping waits for its name or its answer
+    // (one stopping as the ping began) is waited for no longer than none.
+    std::function<bool()> hasEnded;
+    if (failsAtOnce)
+        hasEnded = [watch = std::make_shared<GAgentProcessWatch>(agentIdentifier)]
+        { return watch->Look() == GAgentProcessWatch::eNoneForLong; };
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, m_pIPC->PingService(nPingTimeout, hasEnded));
     mMessageHandlerThread.RunThread();
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, mMessageHandlerThread.RegisterInternalShutdownNotificationHandler());
     return CoreErrorCodes::kSuccess;

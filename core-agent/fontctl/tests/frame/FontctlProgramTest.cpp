@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
+#include "FmProcessFiles.h"
 #include "FmSmallDisk.h"
 #include "FmSqliteWriteHolder.h"
+#include "FmTestWait.h"
 #include "FontctlTestSupport.h"
 #include "GAgentConstants.h"
 #include "GAgentIF.h"
 #include "GErrorCodeRegistry.h"
+#include "GFileSystemSpec.h"
 #include "GKVMessage.h"
 #include "GNameServer.h"
 #include "GStartRefusal.h"
@@ -308,6 +311,60 @@ TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
     ASSERT_TRUE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
     MIPCConnectionFactory::sharedInstance().cleanupResources();
     failsAtOnce("a killed agent's registration: ");
+}
+
+// A fontctl that began while the agent stopped (its pid file still there,
+// its name already gone) waits for the name no longer than the agent lives:
+// once the agent has ended it says that none runs, not after its whole ping.
+TEST(FontctlProgramTest, ACommandWaitingForAStoppingAgentEndsWithTheAgent)
+{
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    ASSERT_TRUE(FmStopProcessBetweenWrites(agent.GetPid()));
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().DeletePortByKey(FcAgentProcess::AgentReceiverName()));
+    GFileSystemSpec nameServer;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(nameServer));
+    MIPCConnectionFactory::sharedInstance().cleanupResources();
+
+    const std::string said = FmTestMakeTempFolder("waiting");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (said + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (said + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t fontctl = SpawnFontctl({"-handshake"}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_GT(fontctl, 0);
+    // Its ping, once a look-up has found no name, watches the name-server
+    // file's folder for the commit that would bring it.
+    struct stat folder;
+    ASSERT_EQ(0, ::stat(std::filesystem::path(nameServer.GetFullPath()).parent_path().c_str(), &folder));
+    std::ostringstream watched;
+    watched << " ino:" << std::hex << folder.st_ino << " ";
+    const bool looking = EventuallyTrue(
+        [&]
+        {
+            bool watching = false;
+            FmForEachProcessEntry(fontctl, "fdinfo",
+                                  [&](const std::string& fd)
+                                  {
+                                      watching = watching || FmReadProcessFile(fontctl, "fdinfo/" + fd)
+                                                                     .find(watched.str()) != std::string::npos;
+                                  });
+            return watching;
+        },
+        10000);
+    agent.Signal(SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_EQ(fontctl, ::waitpid(fontctl, &status, 0));
+    const auto took = std::chrono::steady_clock::now() - killed;
+    EXPECT_EQ(128 + SIGKILL, agent.WaitForExit());
+    EXPECT_TRUE(looking) << "fontctl never waited for the agent's name";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    const std::string err = Slurp(said + "/err");
+    EXPECT_NE(std::string::npos, err.find("Typewarden is not running; start it with")) << err;
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
 }
 
 // A client that gave up on its ping tells an agent whose process runs (it
