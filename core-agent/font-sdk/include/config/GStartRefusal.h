@@ -87,8 +87,8 @@ public:
     // connection just made), or a request that found its receiver gone
     // (kReceiverNotAvailable, kConnectFailed): that it is not running once
     // it has ended, that it is stopping while it runs without its receiver,
-    // else, for an ended connection, that it had its most connections; ""
-    // for any other code, or a receiver that listens and was not reached.
+    // else that it had its most connections (an ended connection) or was
+    // not reached; "" for any other code.
     static std::string DescribeEndedConnection(TUInt32 err);
     // In words, an agent whose process runs but that did not answer
     // (GIPCClient::kServiceUnavailable while its pid file names a live

@@ -856,10 +856,8 @@ std::string GStartRefusal::DescribeEndedConnection(TUInt32 err)
         return ended ? "the agent is stopping and closed the connection before it read the request; start it again "
                        "once it has ended"
                      : "the agent is stopping and takes no new connection; start it again once it has ended";
-    // A receiver that listens and could not be reached: the code says more
-    // than a guess would.
     if (unreached)
-        return std::string();
+        return "the request did not reach the agent, which runs and listens; try again in a moment";
     return "the agent ended the connection before it took the request: it serves a limited number of "
            "connections at once and had that many; try again in a moment";
 }

@@ -21,6 +21,7 @@
 #include "GAgentIF.h"
 #include "GErrorCodeRegistry.h"
 #include "GFileSystemSpec.h"
+#include "GIPCSender.h"
 #include "GKVMessage.h"
 #include "GNameServer.h"
 #include "GStartRefusal.h"
@@ -311,6 +312,38 @@ TEST(FontctlProgramTest, WithoutAnAgentACommandFailsAtOnce)
     ASSERT_TRUE(MIPCConnectionFactory::sharedInstance().serviceIsRegistered(FcAgentProcess::AgentReceiverName()));
     MIPCConnectionFactory::sharedInstance().cleanupResources();
     failsAtOnce("a killed agent's registration: ");
+}
+
+// A request whose connection ended, or that found no receiver, is told by
+// what the agent is when fontctl looks: running and listening, running with
+// its receiver taken away (a stop), or ended.
+TEST(FontctlProgramTest, ARequestThatLostTheAgentIsToldByWhatTheAgentIs)
+{
+    FontctlTestHome home;
+    FcAgentProcess agent;
+    ASSERT_TRUE(agent.StartService());
+    const std::string name = FcAgentProcess::AgentReceiverName();
+    TUInt16 port = 0;
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetPortByKey(name, port));
+    const auto said = [](TUInt32 code) { return GStartRefusal::DescribeEndedConnection(code); };
+    const std::string stopping = "the agent is stopping and ";
+    const std::string ended = "the agent ended before ";
+
+    EXPECT_EQ(0u, said(GIPCSender::kReceiverDisconnected).find("the agent ended the connection before it took the "
+                                                                "request: it serves a limited number"));
+    EXPECT_EQ("the request did not reach the agent, which runs and listens; try again in a moment",
+              said(GIPCSender::kReceiverNotAvailable));
+    // Its name gone, as a stop takes it first.
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().DeletePortByKey(name));
+    for (const TUInt32 code : {GIPCSender::kReceiverDisconnected, GIPCSender::kSendDataFailed,
+                               GIPCSender::kReceiverNotAvailable, GIPCSender::kConnectFailed})
+        EXPECT_EQ(0u, said(code).find(stopping)) << code << ": " << said(code);
+    ASSERT_EQ(0u, GNameServer::GetSharedInstance().SetPortKeyPair(name, port));
+    EXPECT_EQ(0, RunFontctl({"-shutdown"}).status);
+    EXPECT_EQ(0, agent.WaitForExit());
+    for (const TUInt32 code : {GIPCSender::kReceiverDisconnected, GIPCSender::kReceiverNotAvailable})
+        EXPECT_EQ(0u, said(code).find(ended)) << code << ": " << said(code);
+    EXPECT_EQ("", said(GIPCClient::kServiceUnavailable));
 }
 
 // A fontctl that began while the agent stopped (its pid file still there,
