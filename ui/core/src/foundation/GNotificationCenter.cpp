@@ -6,8 +6,11 @@
 
 GNotificationCenter& GNotificationCenter::Default()
 {
-    static GNotificationCenter center;
-    return center;
+    // Never destroyed: the shared objects of the process (the operation
+    // queue, the controllers) remove their observers as they go at its exit,
+    // after a center that was itself a static would have gone.
+    static GNotificationCenter* const center = new GNotificationCenter;
+    return *center;
 }
 
 void GNotificationCenter::AddObserver(const void* observer, const std::string& name, const void* sender,

@@ -4,7 +4,12 @@
 
 #include <pthread.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -196,4 +201,59 @@ TEST_F(GNotificationCenterTest, SenderFilterIdlePostsAndRemovalDuringDelivery)
     mMainThread->RunPending();
     EXPECT_EQ(1, idle);
     GNotificationCenter::Default().RemoveObserver(&observer);
+}
+
+namespace
+{
+int sExitSaid = -1;
+const int sExitObserver = 0;
+
+void SayAtExit(char what)
+{
+    (void)::write(sExitSaid, &what, 1);
+}
+
+struct SHeldAtExit
+{
+    ~SHeldAtExit() { SayAtExit('x'); }
+};
+}  // namespace
+
+// The shared objects of a process (the operation queue, the controllers)
+// remove their observers as they go at its exit, some after every static of
+// the library that holds the center: the center is still there for them,
+// and the removal is what lets go of what the observer's callback held.
+TEST(GNotificationCenterExitTest, AnObserverRemovedAtTheProcesssExitFindsTheCenter)
+{
+    int ends[2];
+    ASSERT_EQ(0, ::pipe(ends));
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+    {
+        ::close(ends[0]);
+        sExitSaid = ends[1];
+        // Registered before the center is first used: the exit calls it
+        // after the center's end, were the center to end.
+        std::atexit(
+            []
+            {
+                SayAtExit('<');
+                GNotificationCenter::Default().RemoveObserver(&sExitObserver);
+                SayAtExit('>');
+            });
+        GNotificationCenter::Default().AddObserver(&sExitObserver, "exit", nullptr,
+                                                   [held = std::make_shared<SHeldAtExit>()](const GNotification&) {});
+        std::exit(0);
+    }
+    ::close(ends[1]);
+    std::string said;
+    char buffer[16];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    ::close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ("<x>", said);
 }
