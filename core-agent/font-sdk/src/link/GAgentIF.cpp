@@ -155,7 +155,15 @@ constexpr TUInt32 kAgentProcessLookIntervalMS = 100;
 class GAgentProcessWatch
 {
 public:
-    explicit GAgentProcessWatch(const std::string& agentIdentifier) : mAgentIdentifier(agentIdentifier) {}
+    // The product's agent and pid file are read once: they do not change
+    // while a link starts.
+    explicit GAgentProcessWatch(const std::string& agentIdentifier) : mAgentIdentifier(agentIdentifier)
+    {
+        GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
+        mKnown = GOrchidraConfig::GetRawProductMode(mode) == 0 &&
+                 GOrchidraConfig::GetProcessNameForProductMode(mode, mProcessName) == 0 &&
+                 GOrchidraConfig::OSGetAgentPidFileSpec(mProcessName, mPidFile) == 0;
+    }
 
     enum ELook
     {
@@ -181,21 +189,18 @@ public:
 private:
     bool AgentMayAnswer() const
     {
-        GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
-        std::string processName;
-        GFileSystemSpec pidFile;
         TUInt32 pid = 0;
-        if (GOrchidraConfig::GetRawProductMode(mode) != 0 ||
-            GOrchidraConfig::GetProcessNameForProductMode(mode, processName) != 0 ||
-            GOrchidraConfig::OSGetAgentPidFileSpec(processName, pidFile) != 0 ||
-            GOrchidraConfig::OSGetRunningAgentProcessID(processName, pid) == CoreErrorCodes::kSuccess)
+        if (!mKnown || GOrchidraConfig::OSGetRunningAgentProcessID(mProcessName, pid) == CoreErrorCodes::kSuccess)
             return true;  // Nothing known to go by, or an agent: the ping decides.
         const TUInt32 found = MIPCConnectionFactory::sharedInstance().findService(mAgentIdentifier);
         // A file held by a stuck writer: the ping says so at once.
-        return found == GIPCReceiver::kNameServerFileHeld || (found == 0 && !GFileSystem::OSDoesFileExist(pidFile));
+        return found == GIPCReceiver::kNameServerFileHeld || (found == 0 && !GFileSystem::OSDoesFileExist(mPidFile));
     }
 
     const std::string mAgentIdentifier;
+    bool mKnown = false;
+    std::string mProcessName;
+    GFileSystemSpec mPidFile;
     std::optional<std::chrono::steady_clock::time_point> mNoneSince;
 };
 

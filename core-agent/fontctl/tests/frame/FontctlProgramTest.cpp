@@ -360,6 +360,12 @@ TEST(FontctlProgramTest, ACommandWaitingForAStoppingAgentEndsWithTheAgent)
     ASSERT_EQ(0u, GNameServer::GetSharedInstance().GetKeyValueDatabaseFileSpec(nameServer));
     MIPCConnectionFactory::sharedInstance().cleanupResources();
 
+    // Its ping, once a look-up has found no name, watches the name-server
+    // file's folder for the commit that would bring it.
+    struct stat folder;
+    ASSERT_EQ(0, ::stat(std::filesystem::path(nameServer.GetFullPath()).parent_path().c_str(), &folder));
+    std::ostringstream watched;
+    watched << " ino:" << std::hex << folder.st_ino << " ";
     const std::string said = FmTestMakeTempFolder("waiting");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -368,12 +374,6 @@ TEST(FontctlProgramTest, ACommandWaitingForAStoppingAgentEndsWithTheAgent)
     const pid_t fontctl = SpawnFontctl({"-handshake"}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_GT(fontctl, 0);
-    // Its ping, once a look-up has found no name, watches the name-server
-    // file's folder for the commit that would bring it.
-    struct stat folder;
-    ASSERT_EQ(0, ::stat(std::filesystem::path(nameServer.GetFullPath()).parent_path().c_str(), &folder));
-    std::ostringstream watched;
-    watched << " ino:" << std::hex << folder.st_ino << " ";
     const bool looking = EventuallyTrue(
         [&]
         {
