@@ -721,8 +721,13 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
         const std::string directSaved = control.Document("direct-saved-" + c.file);
         ASSERT_FALSE(FaceActive(mSession->ActiveFaces(), c.face)) << "not before the opening";
         const size_t logFrom = PluginLog().size();
-        const auto answers = mSession->RunClient("open " + relinked + "\nmodified 0\nundo 0\nframes 0\nsaveas 0 " +
-                                                 relinkedSaved + "\nclose 0\n");
+        // Each opening is drawn before its save, the control's too: what
+        // soffice saves of a picture's frame (its style's position) differs
+        // with whether it has taken in the picture by then, which a save
+        // right after the opening on a loaded machine sometimes has not.
+        const auto answers =
+            mSession->RunClient("open " + relinked + "\nmodified 0\nundo 0\nframes 0\npdf 0 " + relinkedSaved +
+                                ".pdf\nsaveas 0 " + relinkedSaved + "\nclose 0\n");
         ASSERT_TRUE(Has(answers, "closed")) << "soffice survived the relink\n"
                                             << Joined(answers) << Tail(mSession->SofficeOutput(), 4000);
         EXPECT_TRUE(Has(answers, "modified 0")) << Joined(answers);
@@ -736,7 +741,8 @@ TEST_F(SofficeEndToEnd, ARelinkOnEveryAnchorChangesTheLinkAndNothingElseOfTheDoc
             << "every frame's link kept, told once\n"
             << Tail(log, 20000);
         const auto controls =
-            control.RunClient("open " + direct + "\nframes 0\nsaveas 0 " + directSaved + "\nclose 0\n");
+            control.RunClient("open " + direct + "\nframes 0\npdf 0 " + directSaved + ".pdf\nsaveas 0 " +
+                              directSaved + "\nclose 0\n");
         ASSERT_TRUE(Has(controls, "closed")) << Joined(controls);
         EXPECT_EQ(Joined(framesOf(controls)), Joined(framesOf(answers)))
             << "each frame's settings, as the direct one's";
@@ -859,8 +865,10 @@ TEST_F(SofficeEndToEnd, EachGraphicIsRelinkedToItsOwnFileWhateverNamesTheDocumen
         const std::string relinkedSaved = mSession->Document("saved-" + file);
         const std::string directSaved = control.Document("saved-" + file);
         const size_t logFrom = PluginLog().size();
+        // Drawn before the save, as the frames' test above says.
         const auto answers =
-            mSession->RunClient("open " + relinked + "\nmodified 0\nundo 0\nsaveas 0 " + relinkedSaved + "\nclose 0\n");
+            mSession->RunClient("open " + relinked + "\nmodified 0\nundo 0\npdf 0 " + relinkedSaved + ".pdf\nsaveas 0 " +
+                                relinkedSaved + "\nclose 0\n");
         ASSERT_TRUE(Has(answers, "closed")) << Joined(answers) << Tail(mSession->SofficeOutput(), 4000);
         EXPECT_TRUE(Has(answers, "modified 0")) << Joined(answers);
         EXPECT_TRUE(Has(answers, "undo 0 -")) << "no undo step\n" << Joined(answers);
@@ -868,7 +876,8 @@ TEST_F(SofficeEndToEnd, EachGraphicIsRelinkedToItsOwnFileWhateverNamesTheDocumen
         EXPECT_EQ(missing, Occurrences(log.substr(std::min(logFrom, log.size())), ">>> Relinked to"))
             << "every missing graphic relinked, once\n"
             << Tail(log, 20000);
-        const auto controls = control.RunClient("open " + direct + "\nsaveas 0 " + directSaved + "\nclose 0\n");
+        const auto controls = control.RunClient("open " + direct + "\npdf 0 " + directSaved + ".pdf\nsaveas 0 " +
+                                                directSaved + "\nclose 0\n");
         ASSERT_TRUE(Has(controls, "closed")) << Joined(controls);
         for (const char* part : {"styles.xml", "content.xml"})
         {
