@@ -85,9 +85,10 @@ fi
   fail "a run on a folder without fonts did not end with one sentence naming it:"$'\n'"$(cat "$work/empty.err")"
 
 # Ctrl-C as a terminal sends it (to the run's whole process group, SIGINT
-# at its default) once the add has started.
+# at its default) once the add has started, its fontctl call held.
 agent_left() { pgrep -f -x "$bin/Typewarden -standalone" || true; }
-status=$(fm_run_signalled INT "== Adding" "$work/interrupted.out" "$clone/scripts/run" "$fonts") ||
+fm_run_hold -addFonts
+status=$(fm_run_signalled INT "file:$work/held.log" "$work/interrupted.out" "$clone/scripts/run" "$fonts") ||
   fail "the interrupted run did not reach its add:"$'\n'"$(cat "$work/interrupted.out")"
 [ "$status" -ne 0 ] && grep -q -F "scripts/run: interrupted while adding the fonts of" "$work/interrupted.out" &&
   [ -z "$(agent_left)" ] ||
@@ -95,7 +96,8 @@ status=$(fm_run_signalled INT "== Adding" "$work/interrupted.out" "$clone/script
 
 # SIGKILL during the add leaves the run's agent (in a session of its own)
 # running; the next run stops it and goes on.
-fm_run_signalled KILL "== Adding" "$work/killed.out" "$clone/scripts/run" "$fonts" >/dev/null ||
+fm_run_hold -addFonts
+fm_run_signalled KILL "file:$work/held.log" "$work/killed.out" "$clone/scripts/run" "$fonts" >/dev/null ||
   fail "the killed run did not reach its add"
 timeout 180 "$clone/scripts/run" "$fonts" >"$work/after-kill.out" 2>&1 ||
   fail "the run after a killed one failed:"$'\n'"$(cat "$work/after-kill.out")"
@@ -112,7 +114,7 @@ if "$clone/scripts/run" "$fonts" >"$work/second.out" 2>&1; then
 fi
 grep -q -F "another scripts/run of this tree is running (pid $first holds" "$work/second.out" ||
   fail "the second run was not refused in words:"$'\n'"$(cat "$work/second.out")"
-wait "$first" || fail "the first of two runs failed:"$'\n'"$(cat "$work/first.out")"
 rm -f "$work/build.slow"
+wait "$first" || fail "the first of two runs failed:"$'\n'"$(cat "$work/first.out")"
 [ "$(wc -l <"$work/builds.log")" -eq 1 ] || fail "two runs at once built $(wc -l <"$work/builds.log") times"
 echo "done: no error logged, links where the README says, failures, Ctrl-C, a killed run and two runs at once end in words"

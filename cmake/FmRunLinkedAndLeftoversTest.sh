@@ -85,7 +85,8 @@ else
 fi
 for kill in "${kills[@]}"; do
   killed=${kill%|*} next=${kill#*|}
-  fm_run_signalled KILL "== Adding" "$work/killed.out" "$killed" "$fonts" >/dev/null ||
+  fm_run_hold -addFonts
+  fm_run_signalled KILL "file:$work/held.log" "$work/killed.out" "$killed" "$fonts" >/dev/null ||
     fail "the run killed through $killed did not reach its add: $(cat "$work/killed.out")"
   left=$(clone_programs)
   [ -n "$left" ] || fail "the run killed through $killed left no agent: the case shows nothing"
@@ -124,22 +125,28 @@ timeout 180 "$clone/scripts/run" "$fonts" >"$work/take-over.out" 2>&1 || status=
 wait "$old" 2>/dev/null || true
 [ -z "$(clone_programs)" ] || fail "left running after the take-over: $(clone_programs)"
 
-# Ctrl-C during the build (slow) and as the agent starts: status, the
-# sentence as the last line (a pattern: the agent may be up before Ctrl-C
-# comes), nothing left running.
-touch "$work/build.slow"
-: >"$work/builds.log"
+# Ctrl-C during the build and as the agent starts (held there: the build, or
+# the first handshake with the agent just started): status, the sentence as
+# the last line, nothing left running. What is held | the sentence.
 moments=(
-  "file:$work/builds.log|scripts/run: interrupted while building the programs\."
-  "== Starting Typewarden|scripts/run: interrupted while [^;]*; stopping its agent\."
+  "build|scripts/run: interrupted while building the programs\."
+  "-handshake|scripts/run: interrupted while starting Typewarden; stopping its agent\."
 )
 for moment in "${moments[@]}"; do
-  when=${moment%%|*} sentence=${moment#*|}
+  held=${moment%%|*} sentence=${moment#*|}
+  if [ "$held" = build ]; then
+    touch "$work/build.slow"
+    : >"$work/builds.log"
+    when=file:$work/builds.log
+  else
+    fm_run_hold "$held"
+    when=file:$work/held.log
+  fi
   status=$(fm_run_signalled INT "$when" "$work/interrupted.out" "$clone/scripts/run" "$fonts") ||
-    fail "the run never came to $when: $(cat "$work/interrupted.out")"
-  [ "$status" -ne 0 ] && tail -n 1 "$work/interrupted.out" | grep -q -x "$sentence" ||
-    fail "Ctrl-C at $when did not end in its sentence: $(said "$status" "$work/interrupted.out")"
-  [ -z "$(clone_programs)" ] || fail "left running after Ctrl-C at $when: $(clone_programs)"
+    fail "the run never came to its $held: $(cat "$work/interrupted.out")"
+  [ "$status" -ne 0 ] && tail -n 1 "$work/interrupted.out" | grep -q -x -- "$sentence" ||
+    fail "Ctrl-C at the $held did not end in its sentence: $(said "$status" "$work/interrupted.out")"
+  [ -z "$(clone_programs)" ] || fail "left running after Ctrl-C at the $held: $(clone_programs)"
   rm -f "$work/build.slow"
 done
 
@@ -162,8 +169,8 @@ if [ -n "$mounted" ]; then
   "$clone/scripts/run" "$fonts" >"$work/second.out" 2>&1 || status=$?
   [ "$status" -ne 0 ] && grep -q -F "another scripts/run of this tree is running (pid $first holds" "$work/second.out" ||
     fail "a run beside one through a bind mount: $(said "$status" "$work/second.out")"
-  wait "$first" || fail "the first of two runs through a bind mount failed: $(cat "$work/first.out")"
   rm -f "$work/build.slow"
+  wait "$first" || fail "the first of two runs through a bind mount failed: $(cat "$work/first.out")"
 fi
 
 # A fontctl call that fails: the run ends with its step's sentence, said
@@ -186,16 +193,17 @@ for case in "${failing[@]}"; do
 done
 rm -f "$work/fontctl.fails"
 
-# A SIGKILL during the build leaves the build running, holding the lock: the
-# next run names it by its outermost process, and no run.
+# A SIGKILL during the build leaves the build running (held until the next
+# run is refused), holding the lock: the next run names it by its outermost
+# process, and no run.
 touch "$work/build.slow"
 : >"$work/builds.log"
 fm_run_signalled KILL "file:$work/builds.log" "$work/killed-build.out" "$clone/scripts/run" "$fonts" >/dev/null ||
   fail "the killed run did not reach its build: $(cat "$work/killed-build.out")"
-rm -f "$work/build.slow"
 left_build=$(head -n 1 "$work/builds.log")
 status=0
 "$clone/scripts/run" "$fonts" >"$work/refused.out" 2>"$work/refused.err" || status=$?
+rm -f "$work/build.slow"
 [ "$status" -ne 0 ] && [ "$(wc -l <"$work/refused.err")" -eq 1 ] && grep -q -F "(pid $left_build)" "$work/refused.err" &&
   ! grep -q -F "another scripts/run" "$work/refused.err" ||
   fail "the run beside a killed run's build (pid $left_build): $(said "$status" "$work/refused.err")"

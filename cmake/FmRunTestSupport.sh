@@ -21,9 +21,11 @@ fail() {
 # Each name is taken as ninja takes it: the files its phony rule stands for
 # and everything they are built from.
 # Each build leaves a line in $work/builds.log; with $work/build.slow present
-# it takes a few seconds, as a build of a changed source does; with
-# $work/fontctl.fails holding a command word (-shutdown), the fontctl it
-# gives fails that command with status 3 and a line on stderr.
+# it lasts until that file goes (a minute at most), as a long build does, so
+# that a test acts on the run while it builds whatever the machine's load;
+# with $work/fontctl.fails holding a command word (-shutdown), the fontctl it
+# gives fails that command with status 3 and a line on stderr; with a word
+# in $work/fontctl.holds (fm_run_hold), it holds that command's next call.
 # Needs work set.
 fm_run_clone() {
   local clone=$1
@@ -34,19 +36,39 @@ fm_run_clone() {
 #!/usr/bin/env bash
 set -euo pipefail
 echo "\$\$" >>"$work/builds.log"
-[ ! -e "$work/build.slow" ] || sleep 4
+held=0
+while [ -e "$work/build.slow" ] && [ "\$held" -lt 1200 ]; do
+  sleep 0.05
+  held=\$((held + 1))
+done
 cd "$build"
 for file in \$( (for t in "\$@"; do ninja -t query "\$t" | sed -n '/^  input:/,/^  outputs:/s/^    //p'; done
                   ninja -t inputs "\$@") | grep '^bin/' | sort -u); do
   mkdir -p "$clone/build/\$(dirname "\$file")"
   cp -a --remove-destination "\$file" "$clone/build/\$file"
 done
-if [ -s "$work/fontctl.fails" ]; then
+if [ -s "$work/fontctl.fails" ] || [ -s "$work/fontctl.holds" ]; then
   mv "$clone/build/bin/fontctl" "$clone/build/bin/fontctl.real"
   cat >"$clone/build/bin/fontctl" <<'FONTCTL'
 #!/bin/sh
+# An empty file names no word: "//" is none.
+fails=\$(cat "$work/fontctl.fails" 2>/dev/null)
 case " \$* " in
-  *" \$(cat "$work/fontctl.fails") "*) echo "fontctl: refused for the test" >&2; exit 3 ;;
+  *" \${fails:-//} "*) echo "fontctl: refused for the test" >&2; exit 3 ;;
+esac
+holds=\$(cat "$work/fontctl.holds" 2>/dev/null)
+case " \$* " in
+  *" \${holds:-//} "*)
+    # Once: the call stays until the run that made it is gone (the test's
+    # signal), then ends without running; a minute at most.
+    rm -f "$work/fontctl.holds"
+    echo "\$\$" >>"$work/held.log"
+    n=0
+    while kill -0 "\$PPID" 2>/dev/null && [ "\$n" -lt 1200 ]; do
+      sleep 0.05
+      n=\$((n + 1))
+    done
+    kill -0 "\$PPID" 2>/dev/null || exit 1 ;;
 esac
 exec "\$0.real" "\$@"
 FONTCTL
@@ -56,10 +78,19 @@ BUILD
   chmod +x "$clone/scripts/build"
 }
 
+# fm_run_hold <word>: the next run's fontctl holds the next call of that
+# command word (see fm_run_clone), which then writes its pid to
+# $work/held.log, emptied here: "file:$work/held.log" is the moment for
+# fm_run_signalled. Needs work set.
+fm_run_hold() {
+  : >"$work/held.log"
+  echo "$1" >"$work/fontctl.holds"
+}
+
 # fm_run_start_building <output> <run> [arguments]: starts the run in the
-# background, its build slow (see fm_run_clone), its output into <output>,
-# and returns once its build has begun; building holds its pid. Needs work
-# set.
+# background, its build slow (see fm_run_clone; the caller removes
+# $work/build.slow to let it go on), its output into <output>, and returns
+# once its build has begun; building holds its pid. Needs work set.
 fm_run_start_building() {
   local output=$1
   shift
