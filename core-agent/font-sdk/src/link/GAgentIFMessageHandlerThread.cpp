@@ -129,6 +129,14 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
     {
         GLogger::GetSharedInstance().LogInfo(
             kLogId, "Failed to ping the Core. The Core no longer appears to be responding or is shutting down");
+        // What the agent sent before it went is delivered first: a stopping
+        // agent's last replies (the stop's own among them) leave its outbox
+        // after it closed its connections, and so arrive while the ping looks
+        // for it. Only the requests it never answered have lost it.
+        std::vector<char> data;
+        while (accumulator.WaitForData(0, data, true) == 0)
+            if (!data.empty())
+                ProcessReceivedData(data);
         mAgentIF.RaiseShutdownSignal();
         SynthesizeMessageToAllReplyHandlers(kSynthesizedMessageType_AgentLost);
     }

@@ -408,6 +408,47 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
     }
 }
 
+// A stopping agent closes its connections and then writes its last replies:
+// a reply that comes while the link pings the agent it saw go is delivered
+// as sent, and only the request left unanswered learns that the agent was
+// lost.
+TEST_F(AgentLinkTest, AReplyWrittenAsTheAgentStopsIsDeliveredBeforeTheLoss)
+{
+    GSharedLogCapture log;
+    log.SetLevel("IPC", GLogger::kLoggingLevel_Debug);
+    mAgent.Hold("slow");
+    std::unique_ptr<GAgentIF> link = MakeLink();
+    ASSERT_TRUE(link);
+    std::vector<TUInt32> codes(2, 1);
+    std::vector<std::string> actions(2);
+    std::vector<std::thread> waiters;
+    for (size_t i = 0; i < codes.size(); ++i)
+    {
+        waiters.emplace_back([&, i] {
+            GKVMessage slow = Request("slow");
+            GKVMessage reply;
+            codes[i] = link->SendMessage(slow, reply, 60000);
+            actions[i] = reply.GetMessageAction();
+        });
+        // One at a time, so that the first held is the first waiter's.
+        ASSERT_TRUE(mAgent.WaitForHeld("slow", i + 1, 5000));
+    }
+    GKVMessage answered;
+    ASSERT_TRUE(mAgent.TakeHeld("slow", answered));
+    const size_t pingsBefore = log.CountContaining("GIPCClient::PingService entered");
+    mAgent.Stop();
+    // The link saw its connection end and looks for the agent's name.
+    ASSERT_TRUE(EventuallyTrue(
+        [&] { return log.CountContaining("GIPCClient::PingService entered") > pingsBefore; }, 5000));
+    EXPECT_EQ(0u, mAgent.SendReply(GKVReplyMessage(answered, "success.ok")));
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(0u, codes[0]) << GetNameForErrorCode(codes[0]);
+    EXPECT_EQ("success.ok", actions[0]);
+    EXPECT_EQ(GAgentIF::kAgentLost, codes[1]);
+    EXPECT_TRUE(link->IsShutdown());
+}
+
 // An agent slow to answer a ping (stopped and resumed, or busy) is not a
 // lost one while its socket still listens: the link stays up and the
 // request that waits gets its reply once the agent sends it. Here the
