@@ -40,6 +40,19 @@ void EchoData(GFakeAgent& agent, const std::string& action)
     });
 }
 
+// Sends a request of the action on a thread of its own, which writes the
+// send's code and the reply's action once the send ends.
+std::thread SendOnItsOwnThread(GAgentIF& link, const std::string& action, TUInt32 timeout, TUInt32& code,
+                               std::string& replyAction)
+{
+    return std::thread([&link, action, timeout, &code, &replyAction] {
+        GKVMessage request = Request(action);
+        GKVMessage reply;
+        code = link.SendMessage(request, reply, timeout);
+        replyAction = reply.GetMessageAction();
+    });
+}
+
 class GRecordingReplyHandler : public GAgentIFMessageReplyHandler
 {
 public:
@@ -306,12 +319,7 @@ TEST_F(AgentLinkTest, ShutdownNotificationReleasesWaitersAndEndsTheLink)
     mAgent.Hold("slow");
     TUInt32 waiterCode = 1;
     std::string waiterAction;
-    std::thread waiter([&] {
-        GKVMessage slow = Request("slow");
-        GKVMessage reply;
-        waiterCode = link->SendMessage(slow, reply, 60000);
-        waiterAction = reply.GetMessageAction();
-    });
+    std::thread waiter = SendOnItsOwnThread(*link, "slow", 60000, waiterCode, waiterAction);
     ASSERT_TRUE(mAgent.WaitForHeld("slow", 1, 5000));
     GKVTree data;
     data.SetValueForKey(GValue(false), "changingVault");
@@ -372,13 +380,10 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
         std::unique_ptr<GAgentIF> link = MakeLink();
         ASSERT_TRUE(link);
         std::vector<TUInt32> codes(3, 1);
+        std::vector<std::string> actions(codes.size());
         std::vector<std::thread> waiters;
         for (size_t i = 0; i < codes.size(); ++i)
-            waiters.emplace_back([&, i] {
-                GKVMessage slow = Request("slow");
-                GKVMessage reply;
-                codes[i] = link->SendMessage(slow, reply, 120000);
-            });
+            waiters.push_back(SendOnItsOwnThread(*link, "slow", 120000, codes[i], actions[i]));
         ASSERT_TRUE(mAgent.WaitForHeld("slow", codes.size(), 5000));
         const TClock::time_point start = TClock::now();
         if (c.crash)
@@ -424,12 +429,7 @@ TEST_F(AgentLinkTest, AReplyWrittenAsTheAgentStopsIsDeliveredBeforeTheLoss)
     std::vector<std::thread> waiters;
     for (size_t i = 0; i < codes.size(); ++i)
     {
-        waiters.emplace_back([&, i] {
-            GKVMessage slow = Request("slow");
-            GKVMessage reply;
-            codes[i] = link->SendMessage(slow, reply, 60000);
-            actions[i] = reply.GetMessageAction();
-        });
+        waiters.push_back(SendOnItsOwnThread(*link, "slow", 60000, codes[i], actions[i]));
         // One at a time, so that the first held is the first waiter's.
         ASSERT_TRUE(mAgent.WaitForHeld("slow", i + 1, 5000));
     }
