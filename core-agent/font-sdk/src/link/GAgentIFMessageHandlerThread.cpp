@@ -129,10 +129,10 @@ unsigned int GAgentIFMessageHandlerThread::RunMessageHandlerThread()
     {
         GLogger::GetSharedInstance().LogInfo(
             kLogId, "Failed to ping the Core. The Core no longer appears to be responding or is shutting down");
-        // What the agent sent before it went is delivered first: a stopping
-        // agent's last replies (the stop's own among them) leave its outbox
-        // after it closed its connections, and so arrive while the ping looks
-        // for it. Only the requests it never answered have lost it.
+        // What the agent sent before it went is delivered first: replies
+        // that came while the ping was out wait unread in the queue (a
+        // stopping agent answers the stop and its last requests as it
+        // closes). Only the requests it never answered have lost it.
         std::vector<char> data;
         while (accumulator.WaitForData(0, data, true) == 0)
             if (!data.empty())

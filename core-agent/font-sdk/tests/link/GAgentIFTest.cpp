@@ -413,10 +413,9 @@ TEST_F(AgentLinkTest, DeadAgentReleasesEveryWaiter)
     }
 }
 
-// A stopping agent closes its connections and then writes its last replies:
-// a reply that comes while the link pings the agent it saw go is delivered
-// as sent, and only the request left unanswered learns that the agent was
-// lost.
+// A reply that comes while the link pings an agent it saw go (one the agent
+// gave as it stopped) is delivered as sent, and only the request left
+// unanswered learns that the agent was lost.
 TEST_F(AgentLinkTest, AReplyWrittenAsTheAgentStopsIsDeliveredBeforeTheLoss)
 {
     GSharedLogCapture log;
