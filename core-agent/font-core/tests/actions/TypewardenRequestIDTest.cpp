@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,10 +35,82 @@ typedef std::vector<unsigned int> TIds;
 // Table name -> its rows, each as text, sorted; per database file.
 typedef std::map<std::string, std::map<std::string, std::multiset<std::string>>> TDump;
 
-// Every table of every SQLite database under the folder, read through the
-// SQLite C API.
+// A file as the kernel has it: a SQLite write changes its database's or its
+// write-ahead log's size or modification time, so a file whose stamps are
+// those of its last read reads as it did then.
+struct SStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    long long modifiedNs = -1;
+    bool operator==(const SStamp&) const = default;
+};
+SStamp StampOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return SStamp();
+    return SStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+// Every table of a SQLite database, read through the SQLite C API; none when
+// the file is no database or does not open.
+std::optional<std::map<std::string, std::multiset<std::string>>> DumpDatabase(const std::string& path)
+{
+    char magic[16] = {};
+    std::ifstream(path, std::ios::binary).read(magic, sizeof magic);
+    if (std::string(magic, sizeof magic) != std::string("SQLite format 3\0", 16))
+        return std::nullopt;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    std::map<std::string, std::multiset<std::string>> tables;
+    sqlite3_busy_timeout(db, 5000);
+    std::vector<std::string> names;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &list, nullptr) ==
+        SQLITE_OK)
+        while (sqlite3_step(list) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    for (const std::string& name : names)
+    {
+        sqlite3_stmt* rows = nullptr;
+        char* sql = sqlite3_mprintf("SELECT * FROM \"%w\"", name.c_str());
+        if (sqlite3_prepare_v2(db, sql, -1, &rows, nullptr) == SQLITE_OK)
+            while (sqlite3_step(rows) == SQLITE_ROW)
+            {
+                std::string row;
+                for (int c = 0; c < sqlite3_column_count(rows); ++c)
+                {
+                    const unsigned char* text = sqlite3_column_text(rows, c);
+                    row += (c == 0 ? "" : "|") + (text ? std::string(reinterpret_cast<const char*>(text)) : "NULL");
+                }
+                tables[name].insert(row);
+            }
+        sqlite3_finalize(rows);
+        sqlite3_free(sql);
+    }
+    sqlite3_close(db);
+    return tables;
+}
+
+// Every table of every SQLite database under the folder. The test dumps the
+// sandbox after each of its hundreds of requests, beside the agent's index
+// of a thousand files: a file is read again only when its stamps (and its
+// write-ahead log's) changed since its last read.
 TDump DumpDatabases(const std::string& folder)
 {
+    struct SRead
+    {
+        SStamp file, log;
+        std::optional<std::map<std::string, std::multiset<std::string>>> tables;
+    };
+    static std::map<std::string, SRead> reads;
     TDump dump;
     for (const auto& entry : FmEntriesBelow(folder))
     {
@@ -44,44 +118,19 @@ TDump DumpDatabases(const std::string& folder)
         // helper that comes and goes; it holds nothing of the user's.
         if (!entry.is_regular_file() || entry.path().filename() == "NameServer.db")
             continue;
-        char magic[16] = {};
-        std::ifstream(entry.path(), std::ios::binary).read(magic, sizeof magic);
-        if (std::string(magic, sizeof magic) != std::string("SQLite format 3\0", 16))
-            continue;
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(entry.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        const std::string path = entry.path().string();
+        const SStamp file = StampOf(path);
+        auto read = reads.find(path);
+        // Only a database has a log to look at.
+        const bool same = read != reads.end() && read->second.file == file &&
+                          (!read->second.tables || read->second.log == StampOf(path + "-wal"));
+        if (!same)
         {
-            sqlite3_close(db);
-            continue;
+            const SStamp log = StampOf(path + "-wal");
+            read = reads.insert_or_assign(path, SRead{file, log, DumpDatabase(path)}).first;
         }
-        sqlite3_busy_timeout(db, 5000);
-        auto& tables = dump[entry.path().string()];
-        std::vector<std::string> names;
-        sqlite3_stmt* list = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &list, nullptr) ==
-            SQLITE_OK)
-            while (sqlite3_step(list) == SQLITE_ROW)
-                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
-        sqlite3_finalize(list);
-        for (const std::string& name : names)
-        {
-            sqlite3_stmt* rows = nullptr;
-            char* sql = sqlite3_mprintf("SELECT * FROM \"%w\"", name.c_str());
-            if (sqlite3_prepare_v2(db, sql, -1, &rows, nullptr) == SQLITE_OK)
-                while (sqlite3_step(rows) == SQLITE_ROW)
-                {
-                    std::string row;
-                    for (int c = 0; c < sqlite3_column_count(rows); ++c)
-                    {
-                        const unsigned char* text = sqlite3_column_text(rows, c);
-                        row += (c == 0 ? "" : "|") + (text ? std::string(reinterpret_cast<const char*>(text)) : "NULL");
-                    }
-                    tables[name].insert(row);
-                }
-            sqlite3_finalize(rows);
-            sqlite3_free(sql);
-        }
-        sqlite3_close(db);
+        if (read->second.tables)
+            dump[path] = *read->second.tables;
     }
     return dump;
 }
