@@ -35,13 +35,36 @@ namespace
 {
 const char* const kThreadName = "Vault Archiver";
 
-// Agent codes that mean it is already going down or cannot be reached.
+// The agent's answer that it is already going down.
 const TUInt32 kAgentIFShutdown = FM_REGISTERED_ERROR_CODE(GAgentIF, kShutdown);
-const TUInt32 kIPCClientServiceUnavailable = FM_REGISTERED_ERROR_CODE(GIPCClient, kServiceUnavailable);
 
 // How long StartCore waits for the agent's process to appear.
 const time_t kAgentStartTimeoutSeconds = 60;
 const unsigned int kAgentPollIntervalMS = 1000;
+// How long an agent that says it is shutting down is given to end, as a
+// client's stop gives it; looked at this often.
+const time_t kAgentEndTimeoutSeconds = 60;
+const unsigned int kAgentEndLookIntervalMS = 100;
+
+// Whether the agent's process has gone within the time given (none: now),
+// known by its pid file and process, not by what it answered.
+bool AgentEndsWithin(time_t seconds)
+{
+    std::string processName;
+    if (GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) != 0)
+        return false;
+    const time_t until = time(nullptr) + seconds;
+    for (;;)
+    {
+        TUInt32 processID = 0;
+        if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess)
+            return true;
+        if (time(nullptr) >= until)
+            return false;
+        GSystem::OSSleep(kAgentEndLookIntervalMS);
+    }
+}
+
 // How often a wait for the agent looks whether the run was cancelled.
 const unsigned int kCancelLookMS = 50;
 
@@ -362,18 +385,21 @@ TUInt32 GVaultArchiver::ShutdownCore()
             CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
                      CoreErrorCodes::kNotSupported);
             const TUInt32 code = handler(true, true);
-            // An agent that ended meanwhile (killed too) is as stopped as
-            // asked: its pid file and process tell, not a question to it.
-            std::string processName;
-            TUInt32 processID = 0;
-            if (code == kAgentIFShutdown || code == kIPCClientServiceUnavailable ||
-                (code != CoreErrorCodes::kSuccess &&
-                 GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) == 0 &&
-                 GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess))
-                return CoreErrorCodes::kSuccess;
-            return code;
+            if (code == CoreErrorCodes::kSuccess)
+                return code;
+            // Whatever the answer, the agent has stopped once its process
+            // has gone: one that ended meanwhile (killed too) is as stopped
+            // as asked. One that says it is shutting down is given the time a
+            // stop takes. One that could not be asked (its link found no
+            // answer: stopped, or too busy) or that answered otherwise still
+            // serves its vault, which nothing may touch meanwhile.
+            return AgentEndsWithin(code == kAgentIFShutdown ? kAgentEndTimeoutSeconds : 0) ? CoreErrorCodes::kSuccess
+                                                                                          : code;
         },
         !mVaultPrefChanged);
+    if (err != CoreErrorCodes::kSuccess && err != CoreErrorCodes::kStopped && mFailureDescription.empty() &&
+        !mVaultPrefChanged)
+        mFailureDescription = "the agent did not stop, so nothing was changed: " + DescribeStartFailure(err);
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
 }

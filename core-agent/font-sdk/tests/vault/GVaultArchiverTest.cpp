@@ -21,6 +21,9 @@
 #include <sstream>
 
 #include "CoreErrorCodes.h"
+#include "GErrorCodeRegistry.h"
+#include "GIPCClient.h"
+#include "GAgentIF.h"
 #include "FmBenchSupport.h"
 #include "FmFaultInjection.h"
 #include "FmKillChild.h"
@@ -31,6 +34,7 @@
 #include "GFileSystem.h"
 #include "GKSBitmask.h"
 #include "GKSBucket.h"
+#include "GOrchidraAgentLink.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
@@ -1087,6 +1091,102 @@ TEST_F(GVaultArchiverTest, ShutdownCoreAsksTheHandlerOnlyForARunningAgent)
     EXPECT_EQ(0u, archiver.ShutdownCore());
     EXPECT_EQ(0, calls);
     GVaultArchiver::SetAgentShutdownHandler(GVaultArchiver::TAgentShutdownHandler());
+}
+
+// The agent has stopped once its process has gone, whatever its stop
+// request answered. This process plays the running agent (its pid file):
+// one whose link found no answer and that still runs has not stopped, and
+// an archive then touches nothing and says why, at once; one that says it
+// is shutting down is waited for until its process has gone; one that
+// ended meanwhile is as stopped as asked.
+TEST_F(GVaultArchiverTest, TheAgentCountsAsStoppedOnlyOnceItsProcessHasGone)
+{
+    // The running agent's mode, asked of it as a client asks.
+    class GStandaloneAgentLink : public GOrchidraAgentLink
+    {
+    public:
+        TUInt32 SendRequest(const std::string& action, TUInt32, GKVTree& replyData) override
+        {
+            if (action != "getProductMode")
+                return CoreErrorCodes::kNotSupported;
+            replyData.SetValueForKey(GValue(0u), "TModuleErrorCode");
+            replyData.SetValueForKey(GValue(std::string("standalone")), "productMode");
+            return 0;
+        }
+    };
+    GOrchidraConfig::SetAgentLinkFactory([](TUInt32, std::shared_ptr<GOrchidraAgentLink>& link) {
+        link = std::make_shared<GStandaloneAgentLink>();
+        return TUInt32(0);
+    });
+    const TUInt32 noAnswer = GIPCClient::kServiceUnavailable;
+    const TUInt32 goingDown = GAgentIF::kShutdown;
+    const struct
+    {
+        const char* name;
+        TUInt32 answer;
+        int endsAfterMs;  // the pid file goes this long after the answer; -1: never, 0: before it
+        TUInt32 expected;
+    } kCases[] = {
+        {"no answer, still running", noAnswer, -1, noAnswer},
+        {"another answer, still running", CoreErrorCodes::kError, -1, CoreErrorCodes::kError},
+        {"no answer, ended meanwhile", noAnswer, 0, 0},
+        {"shutting down, ends later", goingDown, 300, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(0u, GOrchidraConfig::OSWriteAgentPidFile());
+        std::atomic<bool> pidFileGone{false};
+        std::thread ending;
+        GVaultArchiver::SetAgentShutdownHandler([&](bool, bool) {
+            if (c.endsAfterMs == 0)
+            {
+                (void)GOrchidraConfig::OSRemoveAgentPidFile();
+                pidFileGone = true;
+            }
+            else if (c.endsAfterMs > 0)
+                ending = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(c.endsAfterMs));
+                    pidFileGone = true;
+                    (void)GOrchidraConfig::OSRemoveAgentPidFile();
+                });
+            return c.answer;
+        });
+        GVaultArchiver archiver(mZip);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.expected, archiver.ShutdownCore()) << GetNameForErrorCode(c.expected);
+        if (c.expected == 0)
+            EXPECT_TRUE(pidFileGone.load()) << "taken for stopped while its process ran";
+        else
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited for nothing";
+        if (ending.joinable())
+            ending.join();
+        (void)GOrchidraConfig::OSRemoveAgentPidFile();
+    }
+
+    // The whole archive, beside an agent that did not stop: nothing copied
+    // or written, and the words say why.
+    ASSERT_EQ(0u, GOrchidraConfig::OSWriteAgentPidFile());
+    GVaultArchiver::SetAgentShutdownHandler([&](bool, bool) { return noAnswer; });
+    class GRealStopArchiver : public GTestArchiver
+    {
+    public:
+        using GTestArchiver::GTestArchiver;
+        TUInt32 ShutdownCore() override { return GVaultArchiver::ShutdownCore(); }
+    };
+    GRealStopArchiver archiver(mZip);
+    archiver.mVault = mVault;
+    boost::shared_ptr<GRecordingProxy> proxy(new GRecordingProxy);
+    archiver.SetTaskProxy(proxy);
+    EXPECT_EQ(noAnswer, Archive(archiver));
+    EXPECT_FALSE(GFileSystem::OSDoesFileExist(mZip));
+    EXPECT_TRUE(archiver.GetTempDir().GetFullPath().empty() ||
+                !GFileSystem::OSDoesDirectoryExist(archiver.GetTempDir()));
+    EXPECT_EQ(0u, proxy->mDescription.rfind("the agent did not stop, so nothing was changed: ", 0))
+        << proxy->mDescription;
+    GVaultArchiver::SetAgentShutdownHandler(GVaultArchiver::TAgentShutdownHandler());
+    GOrchidraConfig::SetAgentLinkFactory(TOrchidraAgentLinkFactory());
+    (void)GOrchidraConfig::OSRemoveAgentPidFile();
 }
 
 // An archive whose agent does not answer its shutdown request (stopped):
