@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FcAgentProcess.h"
+#include "FmProcessFiles.h"
 #include "FcTestClient.h"
 #include "FmRawFrame.h"
 #include "FmTestSandbox.h"
@@ -71,6 +72,12 @@ protected:
             EXPECT_LT(MsSince(start), 1000);
         }
     }
+
+    // The agent's processor time so far. A refusal "at once" is told by it,
+    // not by the clock: beside other work the clock also counts the agent's
+    // waits for a processor.
+    long long AgentRanNs() const { return FmProcessRunNanoseconds(mAgent.GetPid()); }
+    static constexpr long long kAtOnceNs = 2000LL * 1000 * 1000;
 
     FcAgentProcess mAgent;
 };
@@ -317,14 +324,15 @@ TEST_F(TypewardenHostileClientTest, ARequestOfManyDistinctElementNamesIsRefusedA
                                       "<str>placeholder</str>" + elements);
     const int fd = ConnectToAgent();
     ASSERT_GE(fd, 0);
-    const auto start = std::chrono::steady_clock::now();
+    const long long ranBefore = AgentRanNs();
+    ASSERT_GE(ranBefore, 0);
     ASSERT_TRUE(WriteAll(fd, Frame(text)));
     EXPECT_EQ(GIPCReceiver::kOSAckByte, ReadOneByte(fd, 5000));
 
     ExpectHandshakesAnswerAtOnce(client);
     GKVMessage reply;
     ASSERT_TRUE(client.WaitForReply("names-1", reply, 5000));
-    EXPECT_LT(MsSince(start), 2000);
+    EXPECT_LT(AgentRanNs() - ranBefore, kAtOnceNs);
     EXPECT_EQ("fault.invalid.message", reply.GetMessageAction());
     EXPECT_EQ("The request could not be read: it holds an element whose name the reader does not know.",
               reply.GetMessageFault());
@@ -392,12 +400,13 @@ TEST_F(TypewardenHostileClientTest, ManyUndeclaredEntityReferencesAreRefusedAtOn
     const std::string text = Replaced(HandshakeText(client, "entities-1"), "<str>placeholder", "<str>" + references);
     const int fd = ConnectToAgent();
     ASSERT_GE(fd, 0);
-    const auto start = std::chrono::steady_clock::now();
+    const long long ranBefore = AgentRanNs();
+    ASSERT_GE(ranBefore, 0);
     ASSERT_TRUE(WriteAll(fd, Frame(text)));
     EXPECT_EQ(GIPCReceiver::kOSAckByte, ReadOneByte(fd, 5000));
     GKVMessage reply;
     ASSERT_TRUE(client.WaitForReply("entities-1", reply, 5000));
-    EXPECT_LT(MsSince(start), 2000);
+    EXPECT_LT(AgentRanNs() - ranBefore, kAtOnceNs);
     EXPECT_EQ("The request could not be read: it refers to an entity the reader does not know.",
               reply.GetMessageFault());
     ::close(fd);
