@@ -22,6 +22,7 @@
 #include "FmTestSandbox.h"
 #include "FmTestWait.h"
 #include "GFileSystem.h"
+#include "GModeAnsweringAgentLink.h"
 #include "GOrchidraConfig.h"
 #include "GProcessInfo.h"
 
@@ -70,35 +71,6 @@ const bool kStandInChecked = [] {
         RunStandInAgent(args);
     return true;
 }();
-
-// The agent link stand-in: answers "getProductMode" with a set word.
-std::string& ReportedModeWord()
-{
-    static std::string sWord;
-    return sWord;
-}
-
-class GFakeAgentLink : public GOrchidraAgentLink
-{
-public:
-    TUInt32 SendRequest(const std::string& action, TUInt32, GKVTree& replyData) override
-    {
-        if (action != "getProductMode")
-            return CoreErrorCodes::kNotSupported;
-        replyData.SetValueForKey(GValue(0u), "TModuleErrorCode");
-        replyData.SetValueForKey(GValue(ReportedModeWord()), "productMode");
-        return 0;
-    }
-};
-
-void InstallFakeLink(const std::string& word)
-{
-    ReportedModeWord() = word;
-    C::SetAgentLinkFactory([](TUInt32, std::shared_ptr<GOrchidraAgentLink>& link) {
-        link.reset(new GFakeAgentLink());
-        return TUInt32(0);
-    });
-}
 
 std::string OwnExecutable()
 {
@@ -221,7 +193,7 @@ TEST(GOrchidraConfigAgentTest, PidFileIsTrustedOnlyForTheProcessThatWroteIt)
 TEST(GOrchidraConfigAgentTest, StartsAndStopsTheAgent)
 {
     InstallStandInAgent();
-    InstallFakeLink("standalone");
+    GModeAnsweringAgentLink::Install("standalone");
     ASSERT_EQ(0u, C::SetProductMode(C::eStandalone, false));  // installed beside us
     // Either edition would do: standalone wins.
     ASSERT_EQ(0u, C::SetProductMode(C::eVeridane, false));
@@ -275,7 +247,7 @@ TEST(GOrchidraConfigAgentTest, StartsAndStopsTheAgent)
 TEST(GOrchidraConfigAgentTest, NeverLaunchesBesideAnAgentOfAnotherMode)
 {
     InstallStandInAgent();
-    InstallFakeLink("clientserver");
+    GModeAnsweringAgentLink::Install("clientserver");
     ASSERT_EQ(0u, C::SetProductMode(C::eClientServer, true));
     ASSERT_EQ(0u, C::LaunchCoreAgentProcess(std::vector<std::string>()));
     ASSERT_TRUE(EventuallyTrue([] {

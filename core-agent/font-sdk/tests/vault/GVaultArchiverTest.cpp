@@ -34,7 +34,7 @@
 #include "GFileSystem.h"
 #include "GKSBitmask.h"
 #include "GKSBucket.h"
-#include "GOrchidraAgentLink.h"
+#include "GModeAnsweringAgentLink.h"
 #include "GOrchidraConfig.h"
 #include "GOrchidraPreferences.h"
 #include "GOrchidraSchemaDef.h"
@@ -1102,22 +1102,7 @@ TEST_F(GVaultArchiverTest, ShutdownCoreAsksTheHandlerOnlyForARunningAgent)
 TEST_F(GVaultArchiverTest, TheAgentCountsAsStoppedOnlyOnceItsProcessHasGone)
 {
     // The running agent's mode, asked of it as a client asks.
-    class GStandaloneAgentLink : public GOrchidraAgentLink
-    {
-    public:
-        TUInt32 SendRequest(const std::string& action, TUInt32, GKVTree& replyData) override
-        {
-            if (action != "getProductMode")
-                return CoreErrorCodes::kNotSupported;
-            replyData.SetValueForKey(GValue(0u), "TModuleErrorCode");
-            replyData.SetValueForKey(GValue(std::string("standalone")), "productMode");
-            return 0;
-        }
-    };
-    GOrchidraConfig::SetAgentLinkFactory([](TUInt32, std::shared_ptr<GOrchidraAgentLink>& link) {
-        link = std::make_shared<GStandaloneAgentLink>();
-        return TUInt32(0);
-    });
+    GModeAnsweringAgentLink::Install("standalone");
     const TUInt32 noAnswer = GIPCClient::kServiceUnavailable;
     const TUInt32 goingDown = GAgentIF::kShutdown;
     const struct
