@@ -397,8 +397,9 @@ TUInt32 GVaultArchiver::ShutdownCore()
                                                                                           : code;
         },
         !mVaultPrefChanged);
-    if (err != CoreErrorCodes::kSuccess && err != CoreErrorCodes::kStopped && mFailureDescription.empty() &&
-        !mVaultPrefChanged)
+    // A run whose stop failed touches nothing more, and a restore that had
+    // switched the vault's setting puts it back as it ends.
+    if (err != CoreErrorCodes::kSuccess && err != CoreErrorCodes::kStopped && mFailureDescription.empty())
         mFailureDescription = "the agent did not stop, so nothing was changed: " + DescribeStartFailure(err);
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), err);
     return CoreErrorCodes::kSuccess;
