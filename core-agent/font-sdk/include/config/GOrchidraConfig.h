@@ -273,6 +273,9 @@ public:
     static TUInt32 OSWriteAgentPidFile();
     static TUInt32 OSRemoveAgentPidFile();
     static TUInt32 OSGetRunningAgentProcessID(const std::string& processName, TUInt32& processID);
+    // Whether that agent has ended (OSGetRunningAgentProcessID finds none)
+    // within timeoutMs (0: now), looked at every pollMs.
+    static bool OSWaitForAgentProcessEnd(const std::string& processName, TUInt32 timeoutMs, TUInt32 pollMs);
     // Where the agent named processName keeps that pid file.
     static TUInt32 OSGetAgentPidFileSpec(const std::string& processName, GFileSystemSpec& pidFile);
 

@@ -2,6 +2,7 @@
 // to the running program, the agent's pid file and its user unit.
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -384,6 +385,20 @@ TUInt32 GOrchidraConfig::OSGetRunningAgentProcessID(const std::string& processNa
     CHK_COND(GLogger::kLoggingLevel_Debug, kLogId, !sameProgram, CoreErrorCodes::kNotFound);
     processID = pid;
     return CoreErrorCodes::kSuccess;
+}
+
+bool GOrchidraConfig::OSWaitForAgentProcessEnd(const std::string& processName, TUInt32 timeoutMs, TUInt32 pollMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        TUInt32 processID = 0;
+        if (OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        GSystem::OSSleep(pollMs);
+    }
 }
 
 std::string GOrchidraConfig::OSGetDefaultVaultFolderName()

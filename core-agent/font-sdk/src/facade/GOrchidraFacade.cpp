@@ -236,22 +236,16 @@ TUInt32 GOrchidraFacade::ShutdownAgent(bool changingVault, bool deathWatch)
 
     // The agent of this mode and this user: another user's agent, or another
     // mode's, may well keep running.
-    const std::time_t start = std::time(nullptr);
     GOrchidraConfig::EProductMode mode = GOrchidraConfig::eUnknown;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProductMode(mode));
     std::string processName;
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, GOrchidraConfig::GetProcessNameForProductMode(mode, processName));
     // Known by its pid file: a process of the same name in another session
     // (or a sandbox) is not this agent.
-    TUInt32 processID = 0;
-    while (GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) == CoreErrorCodes::kSuccess)
+    if (!GOrchidraConfig::OSWaitForAgentProcessEnd(processName, kAgentQuitWaitSeconds * 1000, kAgentQuitPollMs))
     {
-        GSystem::OSSleep(kAgentQuitPollMs);
-        if (std::time(nullptr) - start > kAgentQuitWaitSeconds)
-        {
-            GLogger::GetSharedInstance().LogWarning(kLogId, "Timed out waiting for the agent to quit");
-            CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, CoreErrorCodes::kError);
-        }
+        GLogger::GetSharedInstance().LogWarning(kLogId, "Timed out waiting for the agent to quit");
+        CHK_ERR(GLogger::kLoggingLevel_Warning, kLogId, CoreErrorCodes::kError);
     }
     return CoreErrorCodes::kSuccess;
 }

@@ -51,18 +51,9 @@ const unsigned int kAgentEndLookIntervalMS = 100;
 bool AgentEndsWithin(time_t seconds)
 {
     std::string processName;
-    if (GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) != 0)
-        return false;
-    const time_t until = time(nullptr) + seconds;
-    for (;;)
-    {
-        TUInt32 processID = 0;
-        if (GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID) != CoreErrorCodes::kSuccess)
-            return true;
-        if (time(nullptr) >= until)
-            return false;
-        GSystem::OSSleep(kAgentEndLookIntervalMS);
-    }
+    return GOrchidraConfig::GetProcessNameForProductMode(GOrchidraConfig::eStandalone, processName) == 0 &&
+           GOrchidraConfig::OSWaitForAgentProcessEnd(processName, static_cast<TUInt32>(seconds) * 1000,
+                                                     kAgentEndLookIntervalMS);
 }
 
 // How often a wait for the agent looks whether the run was cancelled.
