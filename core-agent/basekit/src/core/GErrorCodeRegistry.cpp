@@ -14,7 +14,7 @@ namespace
 typedef GErrorCodeTable::SEntry SErrorCodeEntry;
 const auto& kErrorCodeTable = GErrorCodeTable::kEntries;
 
-static_assert(sizeof(kErrorCodeTable) / sizeof(kErrorCodeTable[0]) == 323, "the registry holds 323 codes");
+static_assert(sizeof(kErrorCodeTable) / sizeof(kErrorCodeTable[0]) == 324, "the registry holds 324 codes");
 
 const char* const kUnknownErrorCodeName = "Unknown error code";
 

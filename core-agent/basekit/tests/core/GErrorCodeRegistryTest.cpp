@@ -46,7 +46,7 @@ const char* const kExpectedTable = R"(
 2 1 GOrchidraDataFacade: 1 kOneOrMoreKeywordsNotFound, 2 kCannotEditLockedAttribute, 3 kCannotDeleteLockedAttribute, 4 kOneOrMoreFoundriesNotFound, 5 kOneOrMoreClassificationsNotFound, 6 kOneOrMoreStylesNotFound, 7 kOneOrMoreLicensesNotFound, 8 kCannotAddSystemFontsToWorkgroup, 9 kCannotAddSystemFontsToSet, 10 kSetsMustBelongToSameWorkgroup, 12 kCannotAddCloudFontsToWorkgroup, 13 kCannotAddCloudFontsToSet, 14 kCannotAddNonCloudFontsToWorkgroup, 15 kCannotAddNonCloudFontsToSet, 16 kCannotAddNonGoogleFontsToWorkgroup, 17 kCannotAddNonGoogleFontsToSet, 18 kCannotAddTypekitFontsToWorkgroup, 19 kCannotAddTypekitFontsToSet, 20 kCannotDeleteFonts
 2 3 GFontManagerFacade: 1 kFontNotAvailableYet, 2 kSomePreviewDeactivationErrors, 3 kStartupSetsDisabled
 2 4 GOrchidraServerFacade: 1 kNotLoggedIn, 2 kAlreadyLoggedIn, 3 kOffline, 4 kAlreadyOffline, 5 kAlreadyOnline
-2 5 GOrchidraConfig: 1 kLoginSessionRequired, 2 kAgentNotFound, 3 kAgentRunningInWrongMode
+2 5 GOrchidraConfig: 1 kLoginSessionRequired, 2 kAgentNotFound, 3 kAgentRunningInWrongMode, 4 kAgentEndedAtStart
 2 8 GOrchidraSdk: 1 kInvalidVault, 2 kVaultInUse, 3 kConfigFileInfoMissing
 2 9 GOrchidraDatabaseUpgradeManager: 1 kCannotUpgrade, 2 kIncompatibleDatabase
 2 10 GFontActivation: 1 kOSActivationError, 2 kOSDeactivationError, 3 kPathTooLongToActivate
@@ -126,7 +126,7 @@ std::vector<SPair> ExpectedPairs()
 TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
 {
     const std::vector<SPair> pairs = ExpectedPairs();
-    ASSERT_EQ(pairs.size(), 323u);
+    ASSERT_EQ(pairs.size(), 324u);
     std::set<TUInt32> codes;
     std::set<std::string> names;
     for (const SPair& pair : pairs)
@@ -136,8 +136,8 @@ TEST(GErrorCodeRegistryTest, EveryPairAnswersInBothDirections)
         codes.insert(pair.code);
         names.insert(pair.name);
     }
-    EXPECT_EQ(codes.size(), 323u);
-    EXPECT_EQ(names.size(), 323u);
+    EXPECT_EQ(codes.size(), 324u);
+    EXPECT_EQ(names.size(), 324u);
 }
 
 TEST(GErrorCodeRegistryTest, KnownCodesAndTheIrregularEntry)

@@ -30,6 +30,7 @@
 // All operations are static; all may run on any thread. Failures are logged
 // under "Config" unless a comment says otherwise.
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@
 #include "GFileSystemSpec.h"
 #include "GOrchidraAgentLink.h"
 #include "GTypes.h"
+
+class GProcessManager;
 
 class GOrchidraConfig
 {
@@ -57,6 +60,9 @@ public:
     static const TUInt32 kAgentNotFound = FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kAgentNotFound);
     static const TUInt32 kAgentRunningInWrongMode =
         FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kAgentRunningInWrongMode);
+    // An agent that a client started ended before it wrote its pid file:
+    // a start it refused, whose reason its log holds.
+    static const TUInt32 kAgentEndedAtStart = FM_REGISTERED_ERROR_CODE(GOrchidraConfig, kAgentEndedAtStart);
 
     GOrchidraConfig() = delete;
 
@@ -255,7 +261,12 @@ public:
     // The agent next to the running program, else under its install prefix
     // (libexec/corvanta). kAgentNotFound when neither is an executable file.
     static TUInt32 OSGetPathToInstalledAgent(EProductMode productMode, GFileSystemSpec& agentPath);
-    static TUInt32 LaunchCoreAgentProcess(const std::vector<std::string>& extraArgs);
+    // Starts the agent unless one runs. launched, when given, gets the
+    // process this call spawned, or null when it spawned none (an agent ran,
+    // or the user unit started it): a caller waiting for the agent sees
+    // there a start that ended at once.
+    static TUInt32 LaunchCoreAgentProcess(const std::vector<std::string>& extraArgs,
+                                          std::shared_ptr<GProcessManager>* launched = nullptr);
     static TUInt32 GetIsAgentRunningByProductMode(EProductMode productMode, bool& isRunning);
     static TUInt32 GetIsCoreAgentProcessRunning(bool& isRunning);
     static TUInt32 GetRunningAgentProductMode(EProductMode& productMode);

@@ -165,8 +165,11 @@ TUInt32 GOrchidraConfig::ReadAgentLaunchConfigFile(GFileSystemSpec& agentPath, s
     return CoreErrorCodes::kSuccess;
 }
 
-TUInt32 GOrchidraConfig::LaunchCoreAgentProcess(const std::vector<std::string>& extraArgs)
+TUInt32 GOrchidraConfig::LaunchCoreAgentProcess(const std::vector<std::string>& extraArgs,
+                                                std::shared_ptr<GProcessManager>* launched)
 {
+    if (launched != nullptr)
+        launched->reset();
     EProductMode mode = eUnknown;
     (void)GetRawProductMode(mode);
     CHK_COND(GLogger::kLoggingLevel_Error, kLogId, mode == eUnknown, CoreErrorCodes::kError);
@@ -195,14 +198,16 @@ TUInt32 GOrchidraConfig::LaunchCoreAgentProcess(const std::vector<std::string>& 
     CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, OSGetPathToInstalledAgent(mode, agentPath));
     GLogger::GetSharedInstance().LogString("Launching core process: '%s'", agentPath.GetFullPath().c_str());
 
-    GProcessManager launcher;
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher.SetExecutablePath(agentPath));
+    const auto launcher = std::make_shared<GProcessManager>();
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher->SetExecutablePath(agentPath));
     std::vector<std::string> args(1, modeOption);
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher.SetArguments(args));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher->SetArguments(args));
     // It outlives its caller (a fontctl run in a pipe, a host application).
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher.SetDetached(true));
-    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher.Launch());
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher->SetDetached(true));
+    CHK_ERR(GLogger::kLoggingLevel_Error, kLogId, launcher->Launch());
+    if (launched != nullptr)
+        *launched = launcher;
     return CoreErrorCodes::kSuccess;
 }
 

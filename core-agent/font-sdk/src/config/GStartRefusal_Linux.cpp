@@ -924,8 +924,12 @@ GStartRefusal::SReason GStartRefusal::Explain(const std::string& program, TUInt3
         reason.userMustAct = true;
         return reason;
     }
+    // A code with words of its own is said in them, its name beside them.
+    const std::string words = GetWordsForErrorCode(err);
     const std::string logs = GFileSystem::OSGetUsersLogDirectoryPath();
-    reason.sentence = program + " cannot start: " + GetNameForErrorCode(err) + " (" + std::to_string(err) +
+    reason.sentence = program + " cannot start: " +
+                      (words.empty() ? GetNameForErrorCode(err) + " (" + std::to_string(err)
+                                     : words + " (" + GetNameForErrorCode(err)) +
                       "); its log in " + (logs.empty() ? std::string("the log folder") : logs) + " says more.";
     return reason;
 }

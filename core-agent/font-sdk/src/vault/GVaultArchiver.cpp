@@ -25,6 +25,7 @@
 #include "GStartRefusal.h"
 #include "GLogger.h"
 #include "GOrchidraConfig.h"
+#include "GProcessManager.h"
 #include "GProgressInfo.h"
 #include "GSqliteDatabase.h"
 #include "GSystem.h"
@@ -455,8 +456,9 @@ TUInt32 GVaultArchiver::StartCore()
             GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
     if (!isRunning)
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CheckAgentCanStart());
+    std::shared_ptr<GProcessManager> launched;
     CHK_ERR(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
-            GOrchidraConfig::LaunchCoreAgentProcess(std::vector<std::string>()));
+            GOrchidraConfig::LaunchCoreAgentProcess(std::vector<std::string>(), &launched));
 
     std::string processName;
     CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
@@ -464,6 +466,9 @@ TUInt32 GVaultArchiver::StartCore()
 
     for (;;)
     {
+        // Whether the agent started ended, looked at before its pid file: one
+        // that wrote the file and then ended is found gone there.
+        const bool launchedEnded = launched && !launched->IsRunning();
         // The agent is recognised through its pid file, never by name alone.
         TUInt32 processID = 0;
         const TUInt32 err = GOrchidraConfig::OSGetRunningAgentProcessID(processName, processID);
@@ -471,6 +476,20 @@ TUInt32 GVaultArchiver::StartCore()
             return CoreErrorCodes::kSuccess;
         CHK_COND(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), err != CoreErrorCodes::kNotFound,
                  err);
+        if (launchedEnded)
+        {
+            // One that found another agent of the user's starting leaves the
+            // wait to that one's pid file; any other end is a start that
+            // failed, and waiting on would only put off saying so.
+            int status = -1;
+            const bool anotherRuns = launched->GetExitCode(status) == CoreErrorCodes::kSuccess &&
+                                     status == FM_TYPEWARDEN_EXIT_ALREADY_RUNNING;
+            GLogger::GetSharedInstance().LogWarning(GVaultArchiverLogId(), "The agent started ended with status %d",
+                                                    status);
+            CHK_COND(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(), !anotherRuns,
+                     GOrchidraConfig::kAgentEndedAtStart);
+            launched.reset();
+        }
         GSystem::OSSleep(kAgentPollIntervalMS);
         if (time(nullptr) - started > kAgentStartTimeoutSeconds)
         {

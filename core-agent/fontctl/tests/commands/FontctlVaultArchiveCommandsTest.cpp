@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "FcAgentProcess.h"
+#include "FmScopedEnv.h"
 #include "FmSmallDisk.h"
 #include "FmSparseFile.h"
 #include "FmTreeWalk.h"
@@ -1123,6 +1124,51 @@ TEST(FontctlVaultArchiveTest, ARestoreWhoseEntriesUnpackPastTheRoomIsRefusedBefo
     SRun served;
     EXPECT_FALSE(FontctlCreateLibrary("After The Refusal", served).empty()) << served.out << served.err;
     EXPECT_EQ(agent.GetPid(), AgentPid());
+}
+
+// The agent that an archive or a restore starts again ends at once, its
+// start refused (the fontconfig file its environment names has gone since
+// the first one started): the run says so in words as soon as that agent has
+// ended, sending the user to the log that holds why, and does not wait on for
+// a pid file that no agent will write.
+TEST(FontctlVaultArchiveTest, AnAgentThatEndsAsTheRunStartsItAgainIsToldInWords)
+{
+    FontctlTestHome home;
+    FmScopedEnv environment("FONTCONFIG_FILE");
+    const std::string folder = FmTestMakeTempFolder("restart");
+    const std::string conf = folder + "/fonts.conf";
+    environment.Set(conf);
+    const std::string archive = folder + "/vault.zip";
+    const std::string logs = std::string(std::getenv("XDG_STATE_HOME")) + "/corvanta/logs";
+    const std::pair<const char*, std::string> cases[] = {
+        {"-archiveVault", "the archive '" + archive + "' was written, but the agent did not start again: "},
+        {"-unarchiveVault", "the agent did not start again: "},
+    };
+    for (const auto& [command, says] : cases)
+    {
+        SCOPED_TRACE(command);
+        std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<include>/etc/fonts/fonts.conf</include>\n"
+                               "</fontconfig>\n";
+        FcAgentProcess agent;
+        ASSERT_TRUE(agent.StartService());
+        ASSERT_EQ(0, ::unlink(conf.c_str()));
+
+        const SRun run = RunFontctl({command, "path=" + archive});
+        EXPECT_EQ(1, run.status) << run.out << run.err;
+        // Told by its own code: a wait that ran out would end with another.
+        EXPECT_EQ(1u, FontctlLinesWith(run.err, "Error: GOrchidraConfig::kAgentEndedAtStart (")) << run.err;
+        EXPECT_NE(std::string::npos,
+                  run.err.find(says + "Typewarden cannot start: the agent that was started ended before it was "
+                                      "ready (GOrchidraConfig::kAgentEndedAtStart); its log in " + logs +
+                               " says more."))
+            << run.err;
+        EXPECT_EQ(0, ::access(archive.c_str(), F_OK));
+        EXPECT_TRUE(agent.HasExited());
+        EXPECT_EQ(0, AgentPid());
+    }
+    // What the sentence sends the user to read.
+    EXPECT_NE(std::string::npos, FcAgentProcess::LogText().find(conf + " does not exist"))
+        << FcAgentProcess::LogText();
 }
 
 TEST(FontctlVaultArchiveTest, ArchiveAndRestoreWhileTheAgentRunsBringBackTheLibraryAndKeepItRunning)
