@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -297,7 +298,8 @@ inline bool FmStopProcess(pid_t pid)
 // /proc/locks takes the kernel's whole lock table for writing, and every
 // fcntl lock on the machine (the SQLite of the tests running beside this
 // one) waits meanwhile; polled, it held their loops for seconds.
-inline bool FmHoldsALockWritersWaitFor(pid_t pid)
+// held, when given, gets the file and its lock line for a failure's words.
+inline bool FmHoldsALockWritersWaitFor(pid_t pid, std::string* held = nullptr)
 {
     constexpr unsigned long long kSqlitePendingByte = 0x40000000ull;
     constexpr unsigned long long kSqliteSharedEnd = kSqlitePendingByte + 2 + 510 - 1;
@@ -323,6 +325,8 @@ inline bool FmHoldsALockWritersWaitFor(pid_t pid)
                                         if (kind != "POSIX")
                                             continue;
                                         writeLocked = access == "WRITE";
+                                        if (writeLocked && held != nullptr)
+                                            *held = path + " (" + line + ")";
                                         if (access == "READ" && start >= kSqlitePendingByte &&
                                             start <= kSqliteSharedEnd && !path.empty())
                                             readLockedDatabases.push_back(path);
@@ -330,8 +334,12 @@ inline bool FmHoldsALockWritersWaitFor(pid_t pid)
                                 });
     if (writeLocked)
         return true;
-    return std::any_of(readLockedDatabases.begin(), readLockedDatabases.end(), [&](const std::string& database)
-                       { return std::find(open.begin(), open.end(), database + "-shm") == open.end(); });
+    const auto read = std::find_if(readLockedDatabases.begin(), readLockedDatabases.end(),
+                                   [&](const std::string& database)
+                                   { return std::find(open.begin(), open.end(), database + "-shm") == open.end(); });
+    if (read != readLockedDatabases.end() && held != nullptr)
+        *held = *read + " (a read of a database kept with a rollback journal)";
+    return read != readLockedDatabases.end();
 }
 
 // Stops the process as FmStopProcess does, at a moment it holds no lock
@@ -339,21 +347,38 @@ inline bool FmHoldsALockWritersWaitFor(pid_t pid)
 // file others share (the name server's database, a vault's), or of a read
 // of a database kept with a rollback journal (the name server's), holds
 // everyone who writes it, which is not what a test of a stopped process
-// means: such a stop is let go on and made again. False when the process
-// is not so stopped within 10 s.
+// means: such a stop is let go on, and made again once the process has let
+// go of that lock. Stopped again at once, a process that a loaded machine
+// gives no processor in the moment between two stops would never get
+// through its write. False when the process is not so stopped within 10 s,
+// with what was seen on stderr, for the test's output.
 inline bool FmStopProcessBetweenWrites(pid_t pid)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;)
+    for (int stops = 1;; ++stops)
     {
         if (!FmStopProcess(pid))
+        {
+            std::cerr << "FmStopProcessBetweenWrites(" << pid << "): stop " << stops
+                      << " did not stop every thread within 10 s; its threads:\n"
+                      << FmDescribeThreads(pid);
             return false;
-        if (!FmHoldsALockWritersWaitFor(pid))
+        }
+        std::string held;
+        if (!FmHoldsALockWritersWaitFor(pid, &held))
             return true;
         (void)::kill(pid, SIGCONT);
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Read from its open files while it runs: nothing is stopped to look.
+        while (FmHoldsALockWritersWaitFor(pid, &held))
+        {
+            if (std::chrono::steady_clock::now() > end)
+            {
+                std::cerr << "FmStopProcessBetweenWrites(" << pid << "): after " << stops
+                          << " stops it still holds a lock writers wait for: " << held << std::endl;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 }
 
