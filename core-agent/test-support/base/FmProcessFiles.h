@@ -350,11 +350,16 @@ inline bool FmHoldsALockWritersWaitFor(pid_t pid, std::string* held = nullptr)
 // means: such a stop is let go on, and made again once the process has let
 // go of that lock. Stopped again at once, a process that a loaded machine
 // gives no processor in the moment between two stops would never get
-// through its write. False when the process is not so stopped within 10 s,
-// with what was seen on stderr, for the test's output.
+// through its write. The wait is bounded by the work the process does, not
+// by the clock, as a loaded machine draws a write of a second out to many:
+// false once it has had 10 s of processor time since the call and still
+// writes (or after a minute, however little it ran), with what was seen on
+// stderr, for the test's output.
 inline bool FmStopProcessBetweenWrites(pid_t pid)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    constexpr long long kMostRunNs = 10'000'000'000LL;
+    const long long ranBefore = FmProcessRunNanoseconds(pid);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int stops = 1;; ++stops)
     {
         if (!FmStopProcess(pid))
@@ -371,10 +376,12 @@ inline bool FmStopProcessBetweenWrites(pid_t pid)
         // Read from its open files while it runs: nothing is stopped to look.
         while (FmHoldsALockWritersWaitFor(pid, &held))
         {
-            if (std::chrono::steady_clock::now() > end)
+            const long long ran = FmProcessRunNanoseconds(pid) - ranBefore;
+            if (ran > kMostRunNs || std::chrono::steady_clock::now() > end)
             {
-                std::cerr << "FmStopProcessBetweenWrites(" << pid << "): after " << stops
-                          << " stops it still holds a lock writers wait for: " << held << std::endl;
+                std::cerr << "FmStopProcessBetweenWrites(" << pid << "): after " << stops << " stops and "
+                          << ran / 1000000 << " ms of its processor time it still holds a lock writers wait for: "
+                          << held << std::endl;
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
