@@ -1038,105 +1038,122 @@ void UnblockConfD(const std::string& confD, const std::string& blocker, EConfDBl
 // what fontconfig lists agree, as no link leaves the folders the unchanged
 // file lists. With the file gone no folder is listed: the faces are
 // recorded inactive, and one sentence says why. Once conf.d takes the file
-// again, a start shows all ten.
-TEST(FontctlUnusableFoldersTest, ARestartThatCannotRewriteTheFontconfigFileKeepsEveryActiveFaceVisible)
+// again, a start shows all ten. Each case starts three agents: a test of its
+// own, so that each has its own time limit.
+namespace
+{
+struct SConfDRestartCase
+{
+    const char* name;
+    EConfDBlock block;
+    bool kill;
+    const char* reason;
+    bool fragmentGone;
+};
+
+const SConfDRestartCase kConfDRestartCases[] = {
+    {"FullAndACleanStop", kConfD_FullDisk, false, "No space left on device", false},
+    {"FullAndAKill", kConfD_FullDisk, true, "No space left on device", false},
+    {"ReadOnlyAndACleanStop", kConfD_ReadOnlyMode, false, "Permission denied", false},
+    {"ReadOnlyAndAKill", kConfD_ReadOnlyMode, true, "Permission denied", false},
+    {"ReadOnlyWithoutTheFileAndAKill", kConfD_ReadOnlyMode, true, "Permission denied", true},
+};
+
+// The case's name, for CTest's list: not the bytes of its pointers.
+void PrintTo(const SConfDRestartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FontctlUnusableConfDTest : public ::testing::TestWithParam<SConfDRestartCase>
+{
+};
+}  // namespace
+
+TEST_P(FontctlUnusableConfDTest, ARestartThatCannotRewriteTheFontconfigFileKeepsEveryActiveFaceVisible)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small disk needs root";
-    struct SCase
+    const SConfDRestartCase& c = GetParam();
+    FontctlTestHome home;
+    LogTheAgentsTasks();
+    const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
+    const ScopedMount disk = ScopedMount::SmallDisk(confD);
+    ASSERT_TRUE(disk.Mounted());
+    std::string blocker;
     {
-        const char* what;
-        EConfDBlock block;
-        bool kill;
-        const char* reason;
-        bool fragmentGone;
-    };
-    const SCase cases[] = {
-        {"conf.d full, a clean stop", kConfD_FullDisk, false, "No space left on device", false},
-        {"conf.d full, a kill", kConfD_FullDisk, true, "No space left on device", false},
-        {"conf.d 0555, a clean stop", kConfD_ReadOnlyMode, false, "Permission denied", false},
-        {"conf.d 0555, a kill", kConfD_ReadOnlyMode, true, "Permission denied", false},
-        {"conf.d 0555 without the file, a kill", kConfD_ReadOnlyMode, true, "Permission denied", true},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        FontctlTestHome home;
-        LogTheAgentsTasks();
-        const std::string confD = Env("XDG_CONFIG_HOME") + "/fontconfig/conf.d";
-        const ScopedMount disk = ScopedMount::SmallDisk(confD);
-        ASSERT_TRUE(disk.Mounted());
-        std::string blocker;
+        FcAgentProcess agent;
+        ASSERT_TRUE(StartAndSettle(agent, FmTestMakeTempFolder("agent") + "/stderr"));
+        std::vector<std::string> ids;
+        const std::vector<SOwnFace> faces = TenFacesOfTheirOwn(ids);
+        ASSERT_EQ(10u, ids.size());
+        for (const std::string& id : ids)
+            ASSERT_TRUE(std::regex_match(id, std::regex("[0-9]+"))) << Joined(ids, 0, 10);
+        for (size_t from : {0u, 5u})
+            ASSERT_EQ(0, RunFontctlAsItsOwner({"-activateFonts", "ids=" + Joined(ids, from, from + 5),
+                                               "mode=permanent"})
+                             .status);
+        const std::string added = Env("XDG_DATA_HOME") + "/corvanta";
+        size_t inAdded = 0;
+        for (const std::string& link : LinksBelow(added))
+            inAdded += link.find("/permanent/added/") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(10u, inAdded);
+        std::vector<bool> active;
+        std::vector<bool> listed;
+        EXPECT_EQ("", Disagreements(faces, active, listed));
+        ASSERT_EQ(10u, CountOf(listed));
+
+        const std::string fragment = FragmentIn(confD);
+        ASSERT_FALSE(fragment.empty());
+        if (c.fragmentGone)
         {
-            FcAgentProcess agent;
-            ASSERT_TRUE(StartAndSettle(agent, FmTestMakeTempFolder("agent") + "/stderr"));
-            std::vector<std::string> ids;
-            const std::vector<SOwnFace> faces = TenFacesOfTheirOwn(ids);
-            ASSERT_EQ(10u, ids.size());
-            for (const std::string& id : ids)
-                ASSERT_TRUE(std::regex_match(id, std::regex("[0-9]+"))) << Joined(ids, 0, 10);
-            for (size_t from : {0u, 5u})
-                ASSERT_EQ(0, RunFontctlAsItsOwner({"-activateFonts", "ids=" + Joined(ids, from, from + 5),
-                                                   "mode=permanent"})
-                                 .status);
-            const std::string added = Env("XDG_DATA_HOME") + "/corvanta";
-            size_t inAdded = 0;
-            for (const std::string& link : LinksBelow(added))
-                inAdded += link.find("/permanent/added/") != std::string::npos ? 1 : 0;
-            EXPECT_EQ(10u, inAdded);
-            std::vector<bool> active;
-            std::vector<bool> listed;
-            EXPECT_EQ("", Disagreements(faces, active, listed));
-            ASSERT_EQ(10u, CountOf(listed));
-
-            const std::string fragment = FragmentIn(confD);
-            ASSERT_FALSE(fragment.empty());
-            if (c.fragmentGone)
-            {
-                ASSERT_EQ(0, ::unlink(fragment.c_str()));
-            }
-            blocker = BlockConfD(confD, c.block);
-            ASSERT_FALSE(blocker.empty());
-            if (c.kill)
-            {
-                agent.Signal(SIGKILL);
-                EXPECT_EQ(128 + SIGKILL, agent.WaitForExit());
-            }
-            else
-            {
-                EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
-                EXPECT_EQ(0, agent.WaitForExit());
-            }
-
-            const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
-            FcAgentProcess next;
-            ASSERT_TRUE(StartAndSettle(next, agentErr));
-            const std::string told = "the fontconfig file " + fragment + " cannot be written (";
-            EXPECT_EQ(1u, FontctlLinesWith(ReadText(agentErr), "Applications cannot see activated fonts: " + told))
-                << ReadText(agentErr);
-            EXPECT_EQ(c.fragmentGone ? 1u : 0u,
-                      FontctlLinesWith(ReadText(agentErr),
-                                "10 faces stay inactive until the next start, as applications could not see them: " +
-                                    told))
-                << ReadText(agentErr);
-            EXPECT_NE(std::string::npos, ReadText(agentErr).find(c.reason)) << ReadText(agentErr);
-            EXPECT_EQ("", Disagreements(faces, active, listed));
-            EXPECT_EQ(c.fragmentGone ? 0u : 10u, CountOf(active));
-            EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
-            EXPECT_EQ(0, next.WaitForExit());
-
-            // Space again: a start shows all ten, recorded active.
-            UnblockConfD(confD, blocker, c.block);
-            FcAgentProcess freed;
-            ASSERT_TRUE(StartAndSettle(freed, FmTestMakeTempFolder("agent") + "/stderr"));
-            EXPECT_EQ("", Disagreements(faces, active, listed));
-            EXPECT_EQ(10u, CountOf(listed));
-            EXPECT_EQ(10u, CountOf(active));
-            EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
-            EXPECT_EQ(0, freed.WaitForExit());
+            ASSERT_EQ(0, ::unlink(fragment.c_str()));
         }
+        blocker = BlockConfD(confD, c.block);
+        ASSERT_FALSE(blocker.empty());
+        if (c.kill)
+        {
+            agent.Signal(SIGKILL);
+            EXPECT_EQ(128 + SIGKILL, agent.WaitForExit());
+        }
+        else
+        {
+            EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+            EXPECT_EQ(0, agent.WaitForExit());
+        }
+
+        const std::string agentErr = FmTestMakeTempFolder("agent") + "/stderr";
+        FcAgentProcess next;
+        ASSERT_TRUE(StartAndSettle(next, agentErr));
+        const std::string told = "the fontconfig file " + fragment + " cannot be written (";
+        EXPECT_EQ(1u, FontctlLinesWith(ReadText(agentErr), "Applications cannot see activated fonts: " + told))
+            << ReadText(agentErr);
+        EXPECT_EQ(c.fragmentGone ? 1u : 0u,
+                  FontctlLinesWith(ReadText(agentErr),
+                            "10 faces stay inactive until the next start, as applications could not see them: " +
+                                told))
+            << ReadText(agentErr);
+        EXPECT_NE(std::string::npos, ReadText(agentErr).find(c.reason)) << ReadText(agentErr);
+        EXPECT_EQ("", Disagreements(faces, active, listed));
+        EXPECT_EQ(c.fragmentGone ? 0u : 10u, CountOf(active));
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, next.WaitForExit());
+
+        // Space again: a start shows all ten, recorded active.
+        UnblockConfD(confD, blocker, c.block);
+        FcAgentProcess freed;
+        ASSERT_TRUE(StartAndSettle(freed, FmTestMakeTempFolder("agent") + "/stderr"));
+        EXPECT_EQ("", Disagreements(faces, active, listed));
+        EXPECT_EQ(10u, CountOf(listed));
+        EXPECT_EQ(10u, CountOf(active));
+        EXPECT_EQ(0, RunFontctlAsItsOwner({"-shutdown"}).status);
+        EXPECT_EQ(0, freed.WaitForExit());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ConfD, FontctlUnusableConfDTest, ::testing::ValuesIn(kConfDRestartCases),
+                         [](const ::testing::TestParamInfo<SConfDRestartCase>& info)
+                         { return std::string(info.param.name); });
 
 // Rounds of permanent activations and deactivations of a few faces in a
 // loop, conf.d's disk filled and the agent killed at moments drawn from a
