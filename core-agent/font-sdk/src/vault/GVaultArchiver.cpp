@@ -57,6 +57,18 @@ bool AgentEndsWithin(time_t seconds)
                                                      kAgentEndLookIntervalMS);
 }
 
+// Whether the agent serves: false once none runs. The question asks the
+// agent, and one that answers that it is shutting down does not serve but
+// still runs, and writes its vault as it stops: it is given the time a stop
+// takes to end, and kShutdown comes back when it did not.
+TUInt32 AskWhetherTheAgentServes(bool& serves)
+{
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), GOrchidraConfig::GetIsCoreAgentProcessRunning(serves));
+    CHK_COND(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), !serves && !AgentEndsWithin(kAgentEndTimeoutSeconds),
+             kAgentIFShutdown);
+    return CoreErrorCodes::kSuccess;
+}
+
 // How often a wait for the agent looks whether the run was cancelled.
 const unsigned int kCancelLookMS = 50;
 
@@ -370,8 +382,7 @@ TUInt32 GVaultArchiver::ShutdownCore()
         [handler]() -> TUInt32
         {
             bool isRunning = false;
-            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-                    GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
+            CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), AskWhetherTheAgentServes(isRunning));
             if (!isRunning)
                 return CoreErrorCodes::kSuccess;
             CHK_TRUE(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), static_cast<bool>(handler),
@@ -450,12 +461,13 @@ std::string GVaultArchiver::DescribeStartFailure(TUInt32 err)
 
 TUInt32 GVaultArchiver::StartCore()
 {
-    const time_t started = time(nullptr);
+    // An agent on its way out would make the one started end as a second
+    // one, and its own pid file would pass for the new agent's.
     bool isRunning = false;
-    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(),
-            GOrchidraConfig::GetIsCoreAgentProcessRunning(isRunning));
+    CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), AskWhetherTheAgentServes(isRunning));
     if (!isRunning)
         CHK_ERR(GLogger::kLoggingLevel_Error, GVaultArchiverLogId(), CheckAgentCanStart());
+    const time_t started = time(nullptr);
     std::shared_ptr<GProcessManager> launched;
     CHK_ERR(GLogger::kLoggingLevel_Warning, GVaultArchiverLogId(),
             GOrchidraConfig::LaunchCoreAgentProcess(std::vector<std::string>(), &launched));

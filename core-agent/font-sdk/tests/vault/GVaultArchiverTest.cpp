@@ -1149,6 +1149,52 @@ TEST_F(GVaultArchiverTest, TheAgentCountsAsStoppedOnlyOnceItsProcessHasGone)
         (void)GOrchidraConfig::OSRemoveAgentPidFile();
     }
 
+    // One that says it is shutting down when asked whether it runs is not
+    // asked to stop, and is waited for until its process has gone, by the
+    // stop and by the start after it: it still writes its vault as it
+    // stops, and its pid file would pass for the new agent's. The start
+    // ends at its check of the home's folders, one made open to all: it
+    // launches nothing.
+    for (const bool start : {false, true})
+    {
+        SCOPED_TRACE(start ? "the start, beside one that says it is shutting down"
+                           : "the stop of one that says it is shutting down");
+        GModeAnsweringAgentLink::Install("standalone", GOrchidraAgentLink::kAgentShutdown);
+        // A look that finds no agent: what the rows above told of this
+        // process is known no more.
+        bool none = true;
+        ASSERT_EQ(0u, GOrchidraConfig::GetIsCoreAgentProcessRunning(none));
+        ASSERT_FALSE(none);
+        ASSERT_EQ(0u, GOrchidraConfig::OSWriteAgentPidFile());
+        bool asked = false;
+        GVaultArchiver::SetAgentShutdownHandler([&](bool, bool) {
+            asked = true;
+            return TUInt32(0);
+        });
+        std::atomic<bool> pidFileGone{false};
+        std::thread ending([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            pidFileGone = true;
+            (void)GOrchidraConfig::OSRemoveAgentPidFile();
+        });
+        GVaultArchiver archiver(mZip);
+        if (start)
+        {
+            const std::string data = std::getenv("XDG_DATA_HOME");
+            struct stat before;
+            ASSERT_EQ(0, ::stat(data.c_str(), &before));
+            ASSERT_EQ(0, ::chmod(data.c_str(), 0777));
+            EXPECT_EQ(GFileSystem::kInvalidPath, archiver.StartCore());
+            ASSERT_EQ(0, ::chmod(data.c_str(), before.st_mode & 07777));
+        }
+        else
+            EXPECT_EQ(0u, archiver.ShutdownCore());
+        EXPECT_TRUE(pidFileGone.load()) << "taken for stopped while its process ran";
+        EXPECT_FALSE(asked);
+        ending.join();
+        GModeAnsweringAgentLink::Install("standalone");
+    }
+
     // The whole archive, beside an agent that did not stop: nothing copied
     // or written, and the words say why.
     ASSERT_EQ(0u, GOrchidraConfig::OSWriteAgentPidFile());

@@ -1165,6 +1165,16 @@ TEST(FontctlVaultArchiveTest, AnAgentThatEndsAsTheRunStartsItAgainIsToldInWords)
         EXPECT_EQ(0, ::access(archive.c_str(), F_OK));
         EXPECT_TRUE(agent.HasExited());
         EXPECT_EQ(0, AgentPid());
+        // For a failure: how the stop and the starts went, as fontctl and
+        // the agents logged them.
+        if (::testing::Test::HasFailure())
+        {
+            const auto lastOf = [](const std::string& text)
+            { return text.substr(text.size() > 6000 ? text.size() - 6000 : 0); };
+            ADD_FAILURE() << "fontctl's log:\n"
+                          << lastOf(Slurp(logs + "/Tressory Lumera Logs/fontctl_SDK.log")) << "\nthe agents' log:\n"
+                          << lastOf(FcAgentProcess::LogText());
+        }
     }
     // What the sentence sends the user to read.
     EXPECT_NE(std::string::npos, FcAgentProcess::LogText().find(conf + " does not exist"))
