@@ -859,8 +859,17 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     EXPECT_EQ(rows, libraries->numberOfRows()) << "a set was made while the agent was stopped";
     mAgent.Signal(SIGCONT);
 
-    // The deletion waited in line and is done once the agent goes on.
-    EXPECT_TRUE(UiQtTurn([&] { return fonts->numberOfRows() == 4; }, 30000))
+    // The deletion waited in line and is done once the agent goes on: the
+    // list holds four faces, none of them the deleted one (a list filling
+    // again passes through four rows too).
+    const auto listsTheDeletedFace = [&]
+    {
+        for (int row = 0; row < fonts->numberOfRows(); ++row)
+            if (fonts->model()->index(row, 2).data().toString().toStdString() == deleted)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(UiQtTurn([&] { return fonts->numberOfRows() == 4 && !listsTheDeletedFace(); }, 30000))
         << "the deleted face is still listed: " << fonts->numberOfRows();
     EXPECT_EQ(VisibleAlertNaming(deleteName), nullptr);
     EXPECT_TRUE(UiQtTurn([&] { return !notice->isVisible(); }, 20000)) << "the notice stays";
@@ -870,8 +879,14 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
         << "Try Again made no set: " << libraries->numberOfRows() << " rows for " << rows;
     EndNameEditing(libraries);
     EXPECT_FALSE(UiQtTurn([&] { return libraries->numberOfRows() > rows + 1; }, 3000)) << "the set was made twice";
+    // For a failure: what the window shows, and which library or set.
+    std::string listed;
     for (int row = 0; row < fonts->numberOfRows(); ++row)
-        EXPECT_NE(fonts->model()->index(row, 2).data().toString().toStdString(), deleted);
+        listed += "\n  " + fonts->model()->index(row, 2).data().toString().toStdString();
+    EXPECT_FALSE(listsTheDeletedFace())
+        << deleted << " is listed again: " << fonts->numberOfRows() << " rows, of the "
+        << libraries->currentIndex().siblingAtColumn(1).data().toString().toStdString() << " row:" << listed << "\n"
+        << (Grab("deleted-face-listed-again.png"), "");
     openView("once the agent answers again");
 }
 
