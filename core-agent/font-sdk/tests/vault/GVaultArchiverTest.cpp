@@ -1178,14 +1178,18 @@ TEST_F(GVaultArchiverTest, TheAgentCountsAsStoppedOnlyOnceItsProcessHasGone)
             (void)GOrchidraConfig::OSRemoveAgentPidFile();
         });
         GVaultArchiver archiver(mZip);
+        // No ASSERT from here on: the thread above must be joined.
         if (start)
         {
             const std::string data = std::getenv("XDG_DATA_HOME");
             struct stat before;
-            ASSERT_EQ(0, ::stat(data.c_str(), &before));
-            ASSERT_EQ(0, ::chmod(data.c_str(), 0777));
-            EXPECT_EQ(GFileSystem::kInvalidPath, archiver.StartCore());
-            ASSERT_EQ(0, ::chmod(data.c_str(), before.st_mode & 07777));
+            const bool opened = ::stat(data.c_str(), &before) == 0 && ::chmod(data.c_str(), 0777) == 0;
+            EXPECT_TRUE(opened) << data;
+            if (opened)
+            {
+                EXPECT_EQ(GFileSystem::kInvalidPath, archiver.StartCore());
+                EXPECT_EQ(0, ::chmod(data.c_str(), before.st_mode & 07777));
+            }
         }
         else
             EXPECT_EQ(0u, archiver.ShutdownCore());
