@@ -860,8 +860,8 @@ TEST_F(WindowCommandsTest, NewSetAndAFacesDeletionDuringAStopAreDoneOrNamedInAnA
     mAgent.Signal(SIGCONT);
 
     // The deletion waited in line and is done once the agent goes on: the
-    // list holds four faces, none of them the deleted one (a list filling
-    // again passes through four rows too).
+    // list holds four faces, none of them the deleted one (a count alone
+    // does not say which face went).
     const auto listsTheDeletedFace = [&]
     {
         for (int row = 0; row < fonts->numberOfRows(); ++row)
